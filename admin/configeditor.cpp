@@ -607,7 +607,6 @@ void TCustom::FormShow(TObject*) {
   platform::SetDefaultMaskBlank(' ');
   EditorShown = false;
   SettingsChanged = false;
-  TimeZonePickMode = 1;
   // In the form area, where the other forms of the main window open.
   SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
   SetColor(PersonalConfig.DailyDetailColor != 0 ? PersonalConfig.DailyDetailColor : clBtnFace);
@@ -954,7 +953,6 @@ void TCustom::OKBtnClick(TObject* Sender) {
     PWDlgMode = 0;
   }
   SetupMode = false;
-  TimeZonePickMode = 0;
 
   // Cancel stores nothing.
   if (Sender == CancelBtn) {

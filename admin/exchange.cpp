@@ -410,7 +410,6 @@ TImportTally ImportEventFileAtStartup(const std::string& path, const TImportProg
   }
   const platform::IoStatus read = platform::ReadWholeFileFollowingLinks(path, text, kImportFileCap);
   if (!read.ok()) {
-    LastIOResult = read.code;
     // A file that cannot be read stored nothing: it counts as given up, so
     // it is not deleted.
     TImportTally unread;

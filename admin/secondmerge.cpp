@@ -388,7 +388,6 @@ bool CopyNoteFromSecondDataDir(std::string_view name) {
   if (from.empty()) return false;
   if (!platform::DirectoryExists(Paths.NoteDir.view())) (void)platform::MakeDirectory(Paths.NoteDir.view());
   const platform::IoStatus st = platform::CopyFileAtomic(from, platform::JoinPath(Paths.NoteDir.view(), UpperCaseStr(name)));
-  LastIOResult = st.code;
   return st.ok();
 }
 

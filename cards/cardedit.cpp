@@ -566,7 +566,7 @@ void TBigProjectRecord::FormShow(TObject*) {
   EditorShown = false;
   CardEdited = NoteFileNamed = PhoneBookCopyOn = CardSaved = false;
   CardChangedByPlan = 0;
-  State.FieldEdited = false;
+  FieldEdited = false;
 
   // Captions.
   NumberLbl->SetText(calvenor::GetText(kind == kProjectCards ? 373 : 1108));
@@ -1012,7 +1012,7 @@ void TBigProjectRecord::Enter(TObject* Sender) {
     ClientFax->SetBounds(ClientFax->Left() - 50, ClientFax->Top(), ClientFax->Width() + 50, ClientFax->Height());
     ClientFax->SetSelLength(0);
   }
-  State.FieldEdited = false;
+  FieldEdited = false;
 }
 
 void TBigProjectRecord::Back(TWinControl* box) {
@@ -1256,7 +1256,7 @@ void TBigProjectRecord::OKbtnClick(TObject* Sender) {
     SetModalResult(mrCancel);
   } else if (Sender == CancelBtn && !CardChangedByPlan && !NoteFileNamed && !noteBig) {
     if (!State.NewItem && PhoneBookCopyOn) CopyToPhoneBook();
-    if (State.FieldEdited) {
+    if (FieldEdited) {
       uint16_t key = VK_ESCAPE;
       FormKeyDown(CancelBtn, key, {});
     } else if (CardEdited) {
@@ -1622,7 +1622,7 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
       undoStart_ = Note->SelStart();
       undoLength_ = -Note->SelLength();
     }
-    if (Shift != TShiftState{ssShift}) State.FieldEdited = CardEdited = true;
+    if (Shift != TShiftState{ssShift}) FieldEdited = CardEdited = true;
   } else if (Key == VK_INSERT && Sender == Note && Shift == TShiftState{ssShift}) {
     undoStart_ = Note->SelStart();
     undoLength_ = int(platform::ClipboardText().size());
@@ -1637,7 +1637,7 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     undoLength_ = -undoLength_;
     Key = 0;
   } else if (Key == VK_ESCAPE) {
-    const bool typed = State.FieldEdited;
+    const bool typed = FieldEdited;
     auto* box = dynamic_cast<TMaskEdit*>(ActiveControl());
     const bool restored = box != nullptr && box != ChrgTimeIntvl1 && box != ChrgTimeIntvl2 && box != clientMatter;
     if (restored) box->SetText(entryText_);
@@ -1657,8 +1657,8 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     }
   } else if (ctrl && alt && Key == 'C') {
     ColorLetterClick();
-  } else if (!State.FieldEdited && !(Shift == TShiftState{ssAlt})) {
-    if (platform::IsTypingKey(Key, platform::TTypingKeys::kEditing)) State.FieldEdited = CardEdited = true;
+  } else if (!FieldEdited && !(Shift == TShiftState{ssAlt})) {
+    if (platform::IsTypingKey(Key, platform::TTypingKeys::kEditing)) FieldEdited = CardEdited = true;
   }
   (void)c;
 }
@@ -1685,7 +1685,7 @@ void TBigProjectRecord::PrintAddressLabel() {
 
 void TBigProjectRecord::ColorLetterClick() {
   if (const std::optional<char> picked = FormEntries.EventColors()) CardColorLetter = *picked;
-  State.FieldEdited = true;
+  FieldEdited = true;
   CardEdited = CardColorLetter != OpenedColorLetter || CardEdited;
   SetFormColor();
 }

@@ -212,6 +212,7 @@ class TBigProjectRecord : public platform::TForm {
   bool PhoneBookCopyOn = false;
   bool CardSaved = false;
   bool CardEdited = false;
+  bool FieldEdited = false;  // the focused box was typed in since it was entered
   bool EditorShown = false;
   bool NoteFileNamed = false;
   bool MasterCopyMode = false;

@@ -85,8 +85,7 @@ void EmitLine(TDocumentRun& run, TReadMode mode) {
 
 // Reads the open template to its end (or to "~" and a blank) by the reading
 // rules, emitting every finished line.
-void ReadTemplate(TReadMode mode) {
-  TDocumentRun& run = DocRun;
+void ReadTemplate(TDocumentRun& run, TReadMode mode) {
   char c = 0;
   while (run.Template.Get(c)) {
     run.TemplateChar = c;
@@ -121,8 +120,7 @@ void ReadTemplate(TReadMode mode) {
   }
 }
 
-void StartPass() {
-  TDocumentRun& run = DocRun;
+void StartPass(TDocumentRun& run) {
   ++run.TemplatePass;
   run.EmailAddress.clear();
   run.EmailSubject.clear();
@@ -152,8 +150,7 @@ bool EmailBodyOpen() {
 
 // The lines of a pass on the printer or in the report output file, as plain
 // pages, while the card list's page printer is not there to do it.
-void PlainListPages(const std::vector<std::string>& lines) {
-  TDocumentRun& run = DocRun;
+void PlainListPages(TDocumentRun& run, const std::vector<std::string>& lines) {
   if (PrintingRun()) {
     platform::TPrinter* printer = platform::Printer();
     if (!printer->Printing()) {
@@ -177,8 +174,7 @@ void PlainListPages(const std::vector<std::string>& lines) {
   if (run.FormFeedAtEnd && !EmailBodyOpen()) ReportTextFile.Write("\f");
 }
 
-void EndPass() {
-  TDocumentRun& run = DocRun;
+void EndPass(TDocumentRun& run) {
   try {
     if (run.HeadFootCapture) {
       AppendHeadFootLine(run.WorkResult);
@@ -199,13 +195,12 @@ void EndPass() {
   run.WorkResult.clear();
   if (!run.List.empty() && PrinterOrFileRun()) {
     if (FormEntries.PrintListPages.Wired()) FormEntries.PrintListPages(run.List, int(kOutputLineMax));
-    else PlainListPages(run.List);
+    else PlainListPages(run, run.List);
   }
 }
 
 // Puts the file a "|TO-FILE" of the pass wrote in place of its target.
-void CommitFileTarget() {
-  TDocumentRun& run = DocRun;
+void CommitFileTarget(TDocumentRun& run) {
   if (run.FileTarget.empty()) return;
   if (ReportTextFile.IsOpen() && ReportTextFile.Path() == run.FileTargetTemp) {
     platform::IoStatus st = ReportTextFile.Close();
@@ -253,13 +248,13 @@ void RunDocumentTemplate() {
   // Every pass merges the same card: each target gets the whole document.
   const TCardRecord card = Records.CardRec;
   while (true) {
-    StartPass();
+    StartPass(run);
     if (!path.empty() && run.Template.Open(path)) {
-      ReadTemplate(TReadMode::kDocument);
-      EndPass();
+      ReadTemplate(run, TReadMode::kDocument);
+      EndPass(run);
       run.Template.Close();
     }
-    CommitFileTarget();
+    CommitFileTarget(run);
     SendTemplateEmail();
     if (run.TemplatePass >= run.TemplatePassCount) break;
     for (Real48& t : Tables.ListingTotals) t = Real48();
@@ -278,7 +273,7 @@ void RunBillFormat() {
   run.LineHasContent = false;
   run.TemplateLastChar = 0;
   run.NoteContinues = false;
-  ReadTemplate(TReadMode::kBill);
+  ReadTemplate(run, TReadMode::kBill);
   try {
     AddListLine(run, run.WorkResult);
   } catch (const std::exception& e) {
@@ -299,7 +294,7 @@ void ExpandBlockFile(std::string_view base) {
   run.PageHeaderMode = true;
   run.LineHasContent = false;
   run.TemplateLastChar = 0;
-  ReadTemplate(TReadMode::kPageHeader);
+  ReadTemplate(run, TReadMode::kPageHeader);
   AppendHeadFootLine(run.WorkResult);
   run.PageHeaderMode = false;
   std::swap(block, run.Template);
@@ -318,10 +313,8 @@ void AppendLineToClipboardBuffer(TDocumentRun& run, std::string_view line, char 
 
 void AppendHeadFootLine(std::string_view line) {
   platform::File file;
-  platform::IoStatus st = file.OpenAppend(DocumentScratchPath("HEADFOOT"));
-  if (st.ok()) st = file.Append(std::string(line) + "\r\n");
-  const platform::IoStatus closed = file.Close();
-  LastIOResult = st.ok() ? closed.code : st.code;
+  if (file.OpenAppend(DocumentScratchPath("HEADFOOT")).ok()) (void)file.Append(std::string(line) + "\r\n");
+  (void)file.Close();
 }
 
 bool ValidEmailAddress(std::string_view address) {
@@ -387,9 +380,8 @@ void DeleteDocumentTempFiles() {
         if (platform::UpperCp1252(name) == wanted) return platform::DeleteFile(platform::JoinPath(dir, name));
     return platform::IoStatus::Code(listed.ok() ? platform::kIoFileNotFound : listed.code);
   };
-  const platform::IoStatus footer = erase("FOOTER");
-  const platform::IoStatus header = erase("HEADER2");
-  LastIOResult = header.ok() ? footer.code : header.code;
+  (void)erase("FOOTER");
+  (void)erase("HEADER2");
 }
 
 }  // namespace calvenor

@@ -122,7 +122,7 @@ TEditForm::TEditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   EditBox->SetWordWrap(false);
   EditBox->SetWantTabs(true);
   EditBox->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { EditKeyDown(s, key, shift); };
-  EditBox->OnChange = [](TObject*) { State.FieldEdited = true; };
+  EditBox->OnChange = [this](TObject*) { FieldEdited = true; };
   NewEditBox = new TMemo(this);
   NewEditBox->SetParent(this);
   NewEditBox->SetVisible(false);
@@ -250,7 +250,7 @@ void TEditForm::FormShow(platform::TObject*) {
   undoStart_ = 0;
   undoLength_ = 0;
   clipKeyPending_ = false;
-  State.FieldEdited = false;
+  FieldEdited = false;
 }
 
 bool TEditForm::WriteFile(const std::string& path) {
@@ -266,7 +266,7 @@ void TEditForm::OKbtnClick(platform::TObject* Sender) {
   const bool save = Sender == OKbtn || Sender == FileSave || Sender == FileSaveAs;
   if (!save || NoteMode == 2) {
     // Cancel, Exit, Esc, and OK of a note shown read only: nothing is written.
-    if (NoteMode != 2 && State.FieldEdited &&
+    if (NoteMode != 2 && FieldEdited &&
         ShowDialog(calvenor::GetText(1024), 3, calvenor::GetText(407), calvenor::GetText(408), {}, 1) != 1)
       return;
     SetModalResult(save ? platform::mrOk : platform::mrCancel);
@@ -317,7 +317,7 @@ void TEditForm::EditKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftS
         EditBox->CutToClipboard();  // the pasted text out again
       }
       undoLength_ = -undoLength_;
-      State.FieldEdited = true;
+      FieldEdited = true;
     }
     Key = 0;
     return;
@@ -328,7 +328,7 @@ void TEditForm::EditKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftS
     return;  // the memo cuts the selection itself
   }
   if (Key == VK_DELETE) {
-    State.FieldEdited = true;
+    FieldEdited = true;
     return;  // the memo deletes; nothing to undo
   }
   if (ctrl && Key == VK_INSERT) {
@@ -363,7 +363,7 @@ void TEditForm::EditKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftS
     EditFindClick(EditBox);
     return;
   }
-  State.FieldEdited = true;
+  FieldEdited = true;
 }
 
 void TEditForm::EditPasteClick(platform::TObject*) {
@@ -372,7 +372,7 @@ void TEditForm::EditPasteClick(platform::TObject*) {
   undoLength_ = int(NewEditBox->GetText().size());
   if (!clipKeyPending_) EditBox->PasteFromClipboard();
   clipKeyPending_ = false;
-  State.FieldEdited = true;
+  FieldEdited = true;
 }
 
 void TEditForm::EditCutClick(platform::TObject*) {
@@ -380,7 +380,7 @@ void TEditForm::EditCutClick(platform::TObject*) {
   undoLength_ = -EditBox->SelLength();
   if (!clipKeyPending_) EditBox->CutToClipboard();
   clipKeyPending_ = false;
-  State.FieldEdited = true;
+  FieldEdited = true;
 }
 
 void TEditForm::EditCopyClick(platform::TObject*) {

@@ -74,6 +74,8 @@ class TEditForm : public platform::TForm {
   int NoteMode = 0;       // 0 a file above; 1 an employee's note; 2 a note read only
   int NoteEmployee = 0;   // the employee (1..50) whose note it is
 
+  bool FieldEdited = false;  // the text was changed since the editor opened
+
   void FormShow(platform::TObject* Sender);
   // OKbtn, CancelBtn, FileSave, FileExit; FileSaveAs and Esc come here too.
   void OKbtnClick(platform::TObject* Sender);

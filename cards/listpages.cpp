@@ -182,7 +182,7 @@ void PrintHeadFootLines() {
     }
     if (Begins(line, ".FONTN")) ParsePrinterFontSpec(line);
   }
-  LastIOResult = platform::DeleteFile(path).code;
+  (void)platform::DeleteFile(path);
 }
 
 void DrawPageBorder() {

@@ -836,7 +836,6 @@ void TListProject::OpenReportEntry(const std::string& line) {
   TEditorRequest request;
   request.CommandKey = EditLetter() != 0 ? EditLetter() : 'E';
   request.RecNum = n;
-  State.FieldEdited = false;
   TEditorResult result;
   try {
     result = RunEventEditor(request);
@@ -1092,7 +1091,6 @@ void TListProject::NewBtnClick(TObject*) {
                                                                               : Records.CardRec.CardId.str();
   request.CommandKey = MakeLetter() != 0 ? MakeLetter() : 'M';
   request.KeepEntryPreset = true;
-  State.FieldEdited = false;
   TEditorResult result;
   try {
     result = RunEventEditor(request);

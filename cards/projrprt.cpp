@@ -371,7 +371,7 @@ void TProjectReport::FormShow(TObject*) {
   if (Printer()->Printing()) Printer()->EndDoc();  // a print job left open by an earlier run
   SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
   SetColor(PersonalConfig.DailyDetailColor);
-  State.FieldEdited = false;
+  FieldEdited = false;
   EmailDocumentsRun = false;
   Closed = false;
   const int16_t kind = Cards.CardFileKind;
@@ -607,7 +607,7 @@ void TProjectReport::Enter(TObject* Sender) {
     ThruDate->SetText("");
   }
   EntryValue = TrimStr(c->GetText());
-  State.FieldEdited = false;
+  FieldEdited = false;
 }
 
 void TProjectReport::Exit(TObject* Sender) {
@@ -750,18 +750,18 @@ void TProjectReport::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) 
     OpenCalendarAt(box);
     PopCalendar->StepCalendarDate(kCalendarToday);
     Key = 0;
-  } else if (dateBox && box != nullptr && !State.FieldEdited && CalendarStepForKey(Key) != 0) {
+  } else if (dateBox && box != nullptr && !FieldEdited && CalendarStepForKey(Key) != 0) {
     // The calendar and the field step together: a day, a week, a month.
     OpenCalendarAt(box);
     PopCalendar->StepCalendarDate(CalendarStepForKey(Key));
     Key = 0;
   } else if (Key == VK_DELETE) {
-    State.FieldEdited = true;
+    FieldEdited = true;
   } else if (Key == VK_ESCAPE) {
     Key = 0;
-    if (State.FieldEdited && box != nullptr) {
+    if (FieldEdited && box != nullptr) {
       box->SetText(EntryValue);
-      State.FieldEdited = false;
+      FieldEdited = false;
     } else {
       OKbtnClick(CancelBtn);
     }
@@ -780,8 +780,8 @@ void TProjectReport::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) 
     State.CommandKey = char(Key - 64);
     ReportDestClick(nullptr);
     Key = 0;
-  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !State.FieldEdited && !(alt && !ctrl)) {
-    State.FieldEdited = true;
+  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !FieldEdited && !(alt && !ctrl)) {
+    FieldEdited = true;
   }
 }
 

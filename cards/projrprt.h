@@ -144,6 +144,7 @@ class TProjectReport : public platform::TForm {
   std::vector<int> SortGroupValues;
   int SortEntryValue = 0;
   std::string EntryValue;  // the focused box's text on entry
+  bool FieldEdited = false;  // the focused box was typed in since it was entered
   std::vector<std::string> TypeList;  // the names the type box offers
   bool Closed = false;     // Cancel closed the dialog
 

@@ -46,10 +46,10 @@ using platform::Printer;
 // Reading the template
 
 // The rest of the command line, without its CR (consumed) and line feeds.
-std::string ReadCommandRest() {
+std::string ReadCommandRest(TDocumentRun& run) {
   std::string rest;
   char c = 0;
-  while (DocRun.Template.Get(c)) {
+  while (run.Template.Get(c)) {
     if (c == '\r') break;
     if (c == '\n') continue;
     if (rest.size() < kOutputLineMax) rest += c;
@@ -60,11 +60,11 @@ std::string ReadCommandRest() {
 // One template line (at most 254 characters, printable ones kept when
 // `printableOnly`); a leading LF is dropped and an empty line is one blank.
 // False at the end of the template, with `line` "|ENDIF|".
-bool ReadTemplateLine(std::string& line, bool printableOnly = false) {
+bool ReadTemplateLine(TDocumentRun& run, std::string& line, bool printableOnly = false) {
   line.clear();
   char c = 0;
   bool any = false;
-  while (DocRun.Template.Get(c)) {
+  while (run.Template.Get(c)) {
     any = true;
     if (c == '\r') break;
     if (c == '\n' && line.empty()) continue;
@@ -81,9 +81,9 @@ bool ReadTemplateLine(std::string& line, bool printableOnly = false) {
 
 // Passes over the lines of a failed condition up to and including the next
 // "|ENDIF|" line (blanks around it allowed), or to the end.
-void SkipToEndIf() {
+void SkipToEndIf(TDocumentRun& run) {
   std::string line;
-  while (ReadTemplateLine(line)) {
+  while (ReadTemplateLine(run, line)) {
     if (TrimStr(line) == "|ENDIF|") return;
   }
 }
@@ -149,13 +149,12 @@ void SetNumber(int& field, std::string_view rest, int32_t limit, bool onlyWithDi
   field = int(n);
 }
 
-void TransCommand() {
-  TDocumentRun& run = DocRun;
-  const std::string options = ReadCommandRest();
+void TransCommand(TDocumentRun& run) {
+  const std::string options = ReadCommandRest(run);
   run.TransactionTypes = TransactionTypeMask(options);
   run.TransactionOptionC = options.find('C') != std::string::npos;
   std::string layout;
-  (void)ReadTemplateLine(layout, true);
+  (void)ReadTemplateLine(run, layout, true);
   run.TransactionLayout = layout;
   if (!run.TransactionOptionC) {
     for (size_t i = 0; i + 1 < layout.size(); ++i) {
@@ -174,8 +173,7 @@ void TransCommand() {
   run.LineKeyBase += 1000;
 }
 
-void PageMCommand(std::string_view rest) {
-  TDocumentRun& run = DocRun;
+void PageMCommand(TDocumentRun& run, std::string_view rest) {
   std::string s = TrimTrailing(TrimStr(rest), '|');
   s = UpperCaseStr(TrimStr(AfterEquals(TrimStr(s))));
   const size_t x = s.find('X', 1);
@@ -212,12 +210,12 @@ void FontNameCommand(std::string_view rest) {
   }
 }
 
-void Header1Command() {
-  (void)ReadCommandRest();
+void Header1Command(TDocumentRun& run) {
+  (void)ReadCommandRest(run);
   if (!PrintingRun()) return;  // the block's lines stay ordinary document lines
   (void)StartPrinterDocument();
   std::string line;
-  while (ReadTemplateLine(line)) {
+  while (ReadTemplateLine(run, line)) {
     if (UpperCaseStr(line) == "|ENDHEADER1|") return;
     PrintTemplateLine(line);
   }
@@ -226,30 +224,27 @@ void Header1Command() {
 void WriteBlockFile(std::string_view base, const std::string& content, bool append) {
   const std::string path = DocumentScratchPath(base);
   platform::File file;
-  platform::IoStatus st = append ? file.OpenAppend(path) : file.Create(path);
-  if (st.ok()) st = file.Append(content);
-  const platform::IoStatus closed = file.Close();
-  if (st.ok()) st = closed;
-  LastIOResult = st.code;
+  if ((append ? file.OpenAppend(path) : file.Create(path)).ok()) (void)file.Append(content);
+  (void)file.Close();
 }
 
-void Header2Command() {
-  (void)ReadCommandRest();
+void Header2Command(TDocumentRun& run) {
+  (void)ReadCommandRest(run);
   std::string block;
   std::string line;
-  while (ReadTemplateLine(line)) {
+  while (ReadTemplateLine(run, line)) {
     if (UpperCaseStr(line) == "|ENDHEADER2|") break;
     block += line + "\r\n";
-    ++DocRun.Header2Present;
+    ++run.Header2Present;
   }
   if (!block.empty()) WriteBlockFile("HEADER2", block, true);
 }
 
-void BlockCommand(std::string_view base, int& count) {
-  (void)ReadCommandRest();
+void BlockCommand(TDocumentRun& run, std::string_view base, int& count) {
+  (void)ReadCommandRest(run);
   std::string block;
   std::string line;
-  while (ReadTemplateLine(line)) {
+  while (ReadTemplateLine(run, line)) {
     if (line[0] == '|') break;
     block += line + "\r\n";
     ++count;
@@ -257,15 +252,14 @@ void BlockCommand(std::string_view base, int& count) {
   WriteBlockFile(base, block, false);
 }
 
-void LetterheadCommand() {
-  const std::string rest = ReadCommandRest();
+void LetterheadCommand(TDocumentRun& run) {
+  const std::string rest = ReadCommandRest(run);
   if (!PrintingRun()) return;
   PlaceOnPage(rest);
 }
 
-void EmailToCommand() {
-  TDocumentRun& run = DocRun;
-  const std::string rest = ReadCommandRest();
+void EmailToCommand(TDocumentRun& run) {
+  const std::string rest = ReadCommandRest(run);
   const TCardRecord& card = Records.CardRec;
   if (State.BatchRunActive && !(run.EmailRunRequested && !card.Email.empty())) return;
   bool found = false;
@@ -290,9 +284,8 @@ void EmailToCommand() {
   ReopenReportFile(DocumentScratchPath("EMAIL"));
 }
 
-void ToFileCommand() {
-  TDocumentRun& run = DocRun;
-  const std::string rest = ReadCommandRest();
+void ToFileCommand(TDocumentRun& run) {
+  const std::string rest = ReadCommandRest(run);
   bool found = false;
   const std::string p = TargetParameter(rest, found);
   if (!found) return;
@@ -334,8 +327,7 @@ void KeysCommand(std::string& keys, std::string_view rest) {
   keys = TrimStr(AfterEquals(s)).substr(0, 60);
 }
 
-void MacroCommand(std::string_view rest) {
-  TDocumentRun& run = DocRun;
+void MacroCommand(TDocumentRun& run, std::string_view rest) {
   const size_t open = rest.find('(');
   if (open == std::string_view::npos) return;
   std::string s = TrimStr(rest.substr(open + 1));
@@ -349,25 +341,24 @@ void MacroCommand(std::string_view rest) {
   EncodeMacroText(s, run.EmailExtraKeys);
 }
 
-void SortCommand(size_t first) {
-  std::array<uint8_t, 4>& order = DocRun.ItemSortOrder;
+void SortCommand(TDocumentRun& run, size_t first) {
+  std::array<uint8_t, 4>& order = run.ItemSortOrder;
   if (order[first] == 1) return;
   order[first] = 1;
   for (size_t i = 0; i < 4; ++i)
     if (i != first && order[i] != 0) ++order[i];
 }
 
-bool IfAccount() {
+bool IfAccount(TDocumentRun& run) {
   const TCardRecord& card = Records.CardRec;
   if (!card.RelatedAccount.empty() && card.RelatedAccount[0] != '*') {
     if (FindAccount(card.RelatedAccount.view(), "LPacEx0") && Records.AccountRec.Code == card.RelatedAccount)
-      DocRun.AccountMode = true;
+      run.AccountMode = true;
   }
-  return DocRun.AccountMode;
+  return run.AccountMode;
 }
 
-bool IfTransactions(std::string_view rest) {
-  TDocumentRun& run = DocRun;
+bool IfTransactions(TDocumentRun& run, std::string_view rest) {
   const std::string types = AfterEquals(rest).substr(0, 99);
   run.TransactionFound = false;
   run.TransactionTypes = TransactionTypeMask(types);
@@ -379,8 +370,7 @@ bool IfTransactions(std::string_view rest) {
   return found;
 }
 
-bool IfInterest() {
-  TDocumentRun& run = DocRun;
+bool IfInterest(TDocumentRun& run) {
   const TCardRecord& card = Records.CardRec;
   const int h = run.BillHistoryIndex;
   const int32_t billDate = card.BillDates[size_t(h)];
@@ -394,8 +384,7 @@ bool IfInterest() {
   return run.InterestPosted;
 }
 
-bool IfUplift() {
-  TDocumentRun& run = DocRun;
+bool IfUplift(TDocumentRun& run) {
   const TCardRecord& card = Records.CardRec;
   if (card.ExtraValue1.value() != 0 && Switches.CardExtraIsCustomer) {
     run.UpliftAmount = card.ExtraValue1.value() * 0.01 * Tables.ListingTotals[0].value();
@@ -449,26 +438,25 @@ constexpr TCommandName kCommands[] = {
 
 // Runs a condition: when it fails, the lines up to the next "|ENDIF|" are
 // passed over.
-void Condition(bool holds) {
-  if (!holds) SkipToEndIf();
+void Condition(TDocumentRun& run, bool holds) {
+  if (!holds) SkipToEndIf(run);
 }
 
-void RunCommand(Cmd cmd) {
-  TDocumentRun& run = DocRun;
+void RunCommand(TDocumentRun& run, Cmd cmd) {
   const TCardRecord& card = Records.CardRec;
   switch (cmd) {
-    case Cmd::kTrans: TransCommand(); return;
-    case Cmd::kHeader1: Header1Command(); return;
-    case Cmd::kHeader2: Header2Command(); return;
-    case Cmd::kFoo: BlockCommand("FOOTER", run.FooterPresent); return;
-    case Cmd::kNewd: BlockCommand("NEWDAY", run.NewDayPresent); return;
+    case Cmd::kTrans: TransCommand(run); return;
+    case Cmd::kHeader1: Header1Command(run); return;
+    case Cmd::kHeader2: Header2Command(run); return;
+    case Cmd::kFoo: BlockCommand(run, "FOOTER", run.FooterPresent); return;
+    case Cmd::kNewd: BlockCommand(run, "NEWDAY", run.NewDayPresent); return;
     case Cmd::kLet:
-    case Cmd::kPla: LetterheadCommand(); return;
-    case Cmd::kEmailTo: EmailToCommand(); return;
-    case Cmd::kToFile: ToFileCommand(); return;
+    case Cmd::kPla: LetterheadCommand(run); return;
+    case Cmd::kEmailTo: EmailToCommand(run); return;
+    case Cmd::kToFile: ToFileCommand(run); return;
     default: break;
   }
-  const std::string rest = ReadCommandRest();
+  const std::string rest = ReadCommandRest(run);
   switch (cmd) {
     case Cmd::kTop: SetNumber(run.TopMargin, rest, 32767, true); break;
     case Cmd::kLef: SetNumber(run.LeftMargin, rest, 32767, false); break;
@@ -477,31 +465,31 @@ void RunCommand(Cmd cmd) {
     case Cmd::kFontSi:
       if (PrintingRun()) Printer()->Canvas()->Font()->SetSize(int(std::max<int32_t>(CommandNumber(rest, 32767), 0)));
       break;
-    case Cmd::kPageM: PageMCommand(rest); break;
+    case Cmd::kPageM: PageMCommand(run, rest); break;
     case Cmd::kFontNa: FontNameCommand(rest); break;
     case Cmd::kNoff: run.FormFeedAtEnd = false; break;
     case Cmd::kNopb: run.PageBreaks = false; break;
     case Cmd::kLprf: run.ColumnMode = true; break;
     case Cmd::kEmailSend: KeysCommand(run.EmailSendKeys, rest); break;
     case Cmd::kEmailPre: KeysCommand(run.EmailPreKeys, rest); break;
-    case Cmd::kMacro: MacroCommand(rest); break;
-    case Cmd::kSortCat: SortCommand(3); break;
-    case Cmd::kSortDate: SortCommand(0); break;
+    case Cmd::kMacro: MacroCommand(run, rest); break;
+    case Cmd::kSortCat: SortCommand(run, 3); break;
+    case Cmd::kSortDate: SortCommand(run, 0); break;
     case Cmd::kCatS: run.CategorySubtotals = true; break;
-    case Cmd::kIfAcc: Condition(IfAccount()); break;
-    case Cmd::kIfTra: Condition(IfTransactions(rest)); break;
-    case Cmd::kIfInt: Condition(IfInterest()); break;
-    case Cmd::kIfUpl: Condition(IfUplift()); break;
+    case Cmd::kIfAcc: Condition(run, IfAccount(run)); break;
+    case Cmd::kIfTra: Condition(run, IfTransactions(run, rest)); break;
+    case Cmd::kIfInt: Condition(run, IfInterest(run)); break;
+    case Cmd::kIfUpl: Condition(run, IfUplift(run)); break;
     case Cmd::kRet: Paths.RetainerText = AfterEquals(rest).substr(0, 99); break;
     case Cmd::kInt: Paths.InterestText = AfterEquals(rest).substr(0, 99); break;
     case Cmd::kUpl: Paths.UpliftText = AfterEquals(rest).substr(0, 99); break;
-    case Cmd::kIfRet: Condition(card.Retainer.value() != 0); break;
-    case Cmd::kIfCon: Condition(card.ContingentPercent.value() != 0); break;
-    case Cmd::kIfFix: Condition(card.FixedFee.value() != 0); break;
-    case Cmd::kIfEma: Condition(!card.Email.empty()); break;
-    case Cmd::kIfTax: Condition(MainConfig.TaxRate.value() != 0); break;
-    case Cmd::kIfTot: Condition(IfTotal(rest)); break;
-    case Cmd::kIfRes: Condition(IfResponsible(rest, Records.CardRec.RespEmployee.view())); break;
+    case Cmd::kIfRet: Condition(run, card.Retainer.value() != 0); break;
+    case Cmd::kIfCon: Condition(run, card.ContingentPercent.value() != 0); break;
+    case Cmd::kIfFix: Condition(run, card.FixedFee.value() != 0); break;
+    case Cmd::kIfEma: Condition(run, !card.Email.empty()); break;
+    case Cmd::kIfTax: Condition(run, MainConfig.TaxRate.value() != 0); break;
+    case Cmd::kIfTot: Condition(run, IfTotal(rest)); break;
+    case Cmd::kIfRes: Condition(run, IfResponsible(rest, Records.CardRec.RespEmployee.view())); break;
     case Cmd::kEndIf:
       run.AccountMode = false;
       run.InterestPosted = false;
@@ -547,19 +535,20 @@ uint8_t TransactionTypeMask(std::string_view text) {
 }
 
 void ExpandTemplateCommand() {
+  TDocumentRun& run = DocRun;
   std::string name = "|";
   char c = 0;
-  while (DocRun.Template.Get(c)) {
+  while (run.Template.Get(c)) {
     if (c == '\r') break;
     name += c;
     const auto* hit = std::find_if(std::begin(kCommands), std::end(kCommands),
                                    [&](const TCommandName& n) { return n.Name == name; });
     if (hit != std::end(kCommands)) {
-      RunCommand(hit->Command);
+      RunCommand(run, hit->Command);
       break;
     }
   }
-  DocRun.TemplateChar = 0;
+  run.TemplateChar = 0;
 }
 
 void PrintTemplateLine(std::string_view line) {

@@ -358,7 +358,7 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
   BoardSession.LocateRebuilt = false;
   BoardSession.FormOpen = true;
   cancelRequest_ = false;
-  State.FieldEdited = false;
+  FieldEdited = false;
   EventChanged = false;
   minutesAhead_ = 0;
   saved_ = false;
@@ -715,7 +715,7 @@ void TOutmarkBrd::OKbtnClick(platform::TObject* Sender) {
     if (!(reader && addressed && !BoardSession.ArchiveView)) {
       cancelRequest_ = false;
       platform::TWinControl* focused = ActiveControl();
-      if (State.FieldEdited) {
+      if (FieldEdited) {
         if (focused == EmpOut || focused == EmpIn || focused == ReturnDate) static_cast<platform::TEdit*>(focused)->SetText(entryValue_);
         if (focused == ReturnTime) ReturnTime->SetText(entryValue_);
       } else if (EventChanged) {
@@ -822,7 +822,7 @@ void TOutmarkBrd::FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform
     FormEntries.Calculator();
     if (State.CommandKey == ckCalculatorTotal && from == Location) Location->PasteFromClipboard();
     Key = 0;
-  } else if (from == ReturnDate && !State.FieldEdited && CalendarStepForKey(Key) != 0) {
+  } else if (from == ReturnDate && !FieldEdited && CalendarStepForKey(Key) != 0) {
     Calendar->StepCalendarDate(CalendarStepForKey(Key));
     Key = 0;
   } else if (from == ReturnDate && Key == VK_HOME) {
@@ -830,7 +830,7 @@ void TOutmarkBrd::FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform
     Key = 0;
   } else if (Key == VK_DELETE && !Shift.Contains(ssShift)) {
     EventChanged = true;
-    if (from == ReturnDate) State.FieldEdited = true;
+    if (from == ReturnDate) FieldEdited = true;
   } else if (Key == VK_ESCAPE) {
     Key = 0;
     if (from == EmployeeOut || from == EmpOut) {
@@ -858,15 +858,15 @@ void TOutmarkBrd::FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform
   } else if (ctrl && Key == 'R' && from == Location) {
     LocationDblClick(Location);
     Key = 0;
-  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !alt && !State.FieldEdited) {
-    State.FieldEdited = true;
+  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !alt && !FieldEdited) {
+    FieldEdited = true;
     EventChanged = true;
   }
 }
 
 void TOutmarkBrd::Enter(platform::TObject* Sender) {
   if (showing_) return;
-  State.FieldEdited = false;
+  FieldEdited = false;
   if (Sender == ReturnDate) {
     entryValue_ = ReturnDate->Text();
     if (!TrimStr(entryValue_).empty()) {

@@ -120,6 +120,8 @@ class TOutmarkBrd : public platform::TForm {
   explicit TOutmarkBrd(platform::TComponent* AOwner);
   ~TOutmarkBrd() override;
 
+  bool FieldEdited = false;  // the focused box was typed in since it was entered
+
   platform::TGroupBox* EmpOutBox;
   platform::TEdit* EmpOut;
   platform::TComboBox* EmployeeOut;

@@ -452,7 +452,6 @@ void TBulBrd::FormClose(platform::TObject*, platform::TCloseAction&) {
   if (OpenBoard == this) OpenBoard = nullptr;
   BoardSession.DragRecNum = 0;
   EventPicked = false;
-  LastIOResult = 0;
 }
 
 void TBulBrd::FillBoardLists() {

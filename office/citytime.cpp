@@ -18,7 +18,6 @@
 
 namespace calvenor {
 
-uint8_t TimeZonePickMode = 0;
 
 namespace {
 
@@ -231,7 +230,7 @@ TCityTimes::TCityTimes(platform::TComponent* AOwner) : TForm(AOwner) {
 
 void TCityTimes::FormShow(platform::TObject*) {
   using namespace platform;
-  const bool pick = TimeZonePickMode == 1;
+  const bool pick = PickMode == 1;
   SetAutoScroll(false);
   const int width = pick ? kPickWidth : kPlainWidth;
   SetWidth(width);
@@ -343,11 +342,11 @@ void TCityTimes::ChooseSelected() {
 }
 
 void TCityTimes::CityListBoxDblClick(platform::TObject*) {
-  if (TimeZonePickMode == 1) ChooseSelected();
+  if (PickMode == 1) ChooseSelected();
 }
 
 void TCityTimes::KeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState) {
-  if (Key != platform::VK_RETURN || TimeZonePickMode != 1) return;
+  if (Key != platform::VK_RETURN || PickMode != 1) return;
   Key = 0;
   if (SelectedCity() < 0)
     SetModalResult(platform::mrCancel);
@@ -356,7 +355,7 @@ void TCityTimes::KeyDown(platform::TObject*, uint16_t& Key, platform::TShiftStat
 }
 
 void TCityTimes::OKbtnClick(platform::TObject*) {
-  if (TimeZonePickMode != 1) {
+  if (PickMode != 1) {
     SetModalResult(platform::mrOk);
     return;
   }
@@ -373,11 +372,10 @@ void TCityTimes::CancelBtnClick(platform::TObject*) { SetModalResult(platform::m
 void TCityTimes::FormClose(platform::TObject*, platform::TCloseAction&) {}
 
 void ShowCityTimes(uint8_t mode) {
-  TimeZonePickMode = mode;
   auto* form = platform::CreateForm<TCityTimes>(nullptr);
+  form->PickMode = mode;
   form->ShowModal();
   form->Free();
-  TimeZonePickMode = 0;
 }
 
 }  // namespace calvenor

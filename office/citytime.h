@@ -3,13 +3,13 @@
 // CITIES file of the program directory, and the place where the office's
 // time zone is chosen.
 //
-//   plain mode (TimeZonePickMode 0)  every line shows the city's time now,
-//                                    with its date when that is not today
-//   pick mode (TimeZonePickMode 1)   the user picks a city; its offset and
-//                                    daylight-saving rules become
-//                                    TMainConfig.ZoneDifference, DstStartRule
-//                                    and DstEndRule in memory (the opener
-//                                    writes the configuration)
+//   plain mode (PickMode 0)  every line shows the city's time now, with its
+//                            date when that is not today
+//   pick mode (PickMode 1)   the user picks a city; its offset and
+//                            daylight-saving rules become
+//                            TMainConfig.ZoneDifference, DstStartRule and
+//                            DstEndRule in memory (the opener writes the
+//                            configuration)
 //
 // The opener creates the form, shows it modally and frees it.
 //
@@ -35,9 +35,6 @@
 #include "platform/stdcontrols.h"
 
 namespace calvenor {
-
-// 0 plain mode, 1 pick mode; set by the opener, cleared by it afterwards.
-extern uint8_t TimeZonePickMode;
 
 // An offset in hours as the city list and the configuration hold it: whole
 // hours and a half hour in the direction given.
@@ -110,13 +107,16 @@ void TakeCityZone(std::string_view pickLine);
 [[nodiscard]] bool ReadCitiesFile(std::string_view path, std::vector<std::string>& lines);
 
 // Opens the city times modally in `mode` (0 plain, 1 pick) and frees
-// them; TimeZonePickMode is cleared afterwards. In pick mode the chosen zone
-// is in MainConfig; writing it is the caller's.
+// them. In pick mode the chosen zone is in MainConfig; writing it is the
+// caller's.
 void ShowCityTimes(uint8_t mode);
 
 class TCityTimes : public platform::TForm {
  public:
   explicit TCityTimes(platform::TComponent* AOwner);
+
+  // 0 plain mode, 1 pick mode; set by the opener before the window shows.
+  uint8_t PickMode = 0;
 
   platform::TLabel* HeadingLabel;
   platform::TListBox* CityListBox;

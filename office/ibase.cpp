@@ -134,9 +134,11 @@ bool IsInfobaseNoteName(std::string_view name) {
   });
 }
 
-std::string InfobaseNotePath(std::string_view name) {
+std::string InfobaseNotePath(std::string_view name) { return InfobaseNotePath(Paths.NoteDir.view(), name); }
+
+std::string InfobaseNotePath(std::string_view noteDir, std::string_view name) {
   if (!IsInfobaseNoteName(name)) return {};
-  return platform::DataFilePath(Paths.NoteDir.str(), std::string(name) + ".DAI");
+  return platform::DataFilePath(std::string(noteDir), std::string(name) + ".DAI");
 }
 
 bool ReadInfobaseNote(std::string_view name, std::vector<std::string>& lines) {

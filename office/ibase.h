@@ -124,6 +124,8 @@ bool IsInfobaseNoteName(std::string_view name);
 // <NoteDir>/<name>.DAI as found on disk, or "" for a name that may not name
 // a file.
 std::string InfobaseNotePath(std::string_view name);
+// The same in the note folder `noteDir`.
+std::string InfobaseNotePath(std::string_view noteDir, std::string_view name);
 
 // The lines of a note file (CR LF or LF), or false when it cannot be read.
 bool ReadInfobaseNote(std::string_view name, std::vector<std::string>& lines);

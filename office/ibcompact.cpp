@@ -49,8 +49,8 @@ void Step(int n) {
 
 namespace {
 
-std::string TempPath() { return platform::DataFilePath(Paths.DataDir.str(), kTempName); }
-std::string JournalPath() { return platform::DataFilePath(Paths.DataDir.str(), kJournalName); }
+std::string TempPath(const TInfobaseFolders& f) { return platform::DataFilePath(f.DataDir, kTempName); }
+std::string JournalPath(const TInfobaseFolders& f) { return platform::DataFilePath(f.DataDir, kJournalName); }
 
 // The journal of a compaction: the database, the notes made ("N name", each
 // listed before it is made; "X name" when the name turned out to be
@@ -64,9 +64,9 @@ struct TJournal {
   bool Swapped = false;
 };
 
-bool ReadJournal(TJournal& j) {
+bool ReadJournal(const TInfobaseFolders& f, TJournal& j) {
   std::string content;
-  if (!platform::ReadWholeFile(JournalPath(), content).ok()) return false;
+  if (!platform::ReadWholeFile(JournalPath(f), content).ok()) return false;
   for (const std::string& line : SplitTextLines(content)) {
     if (line.rfind("DAX ", 0) == 0) j.Database = line.substr(4);
     else if (line.rfind("N ", 0) == 0) j.Made.push_back(line.substr(2));
@@ -84,20 +84,20 @@ platform::IoStatus AppendJournal(platform::File& journal, const std::string& lin
   return s;
 }
 
-void DeleteNotes(const std::vector<std::string>& names) {
+void DeleteNotes(const TInfobaseFolders& f, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    const std::string path = InfobaseNotePath(name);
+    const std::string path = InfobaseNotePath(f.NoteDir, name);
     if (!path.empty() && platform::FileExists(path)) (void)platform::DeleteFile(path);
   }
 }
 
 // Puts the complete work file in the database's place: one rename, or on
 // another file system an atomic copy followed by removing the work file.
-platform::IoStatus SwapIn(const std::string& database) {
-  platform::IoStatus s = platform::RenameFile(TempPath(), database);
+platform::IoStatus SwapIn(const TInfobaseFolders& f, const std::string& database) {
+  platform::IoStatus s = platform::RenameFile(TempPath(f), database);
   if (s.code == platform::kIoNotSameDevice) {
-    s = platform::CopyFileAtomic(TempPath(), database);
-    if (s.ok()) (void)platform::DeleteFile(TempPath());
+    s = platform::CopyFileAtomic(TempPath(f), database);
+    if (s.ok()) (void)platform::DeleteFile(TempPath(f));
   }
   return s;
 }
@@ -105,15 +105,15 @@ platform::IoStatus SwapIn(const std::string& database) {
 // Undoes a compaction that was not committed (or whose new file could not
 // be put in place): the notes it made and its work file go; the database
 // and its notes were never touched.
-void RollBack(const TJournal& j) {
-  DeleteNotes(j.Made);
-  if (platform::FileExists(TempPath())) (void)platform::DeleteFile(TempPath());
-  (void)platform::DeleteFile(JournalPath());
+void RollBack(const TInfobaseFolders& f, const TJournal& j) {
+  DeleteNotes(f, j.Made);
+  if (platform::FileExists(TempPath(f))) (void)platform::DeleteFile(TempPath(f));
+  (void)platform::DeleteFile(JournalPath(f));
 }
 
-void Complete(const TJournal& j) {
-  DeleteNotes(j.ToDelete);
-  (void)platform::DeleteFile(JournalPath());
+void Complete(const TInfobaseFolders& f, const TJournal& j) {
+  DeleteNotes(f, j.ToDelete);
+  (void)platform::DeleteFile(JournalPath(f));
 }
 
 // Note names for a whole compaction, by the rule of UniqueNoteFileName in
@@ -122,9 +122,9 @@ void Complete(const TJournal& j) {
 // would take time growing with the square of their number.
 class NoteNamer {
  public:
-  NoteNamer() {
+  explicit NoteNamer(const std::string& noteDir) {
     std::vector<std::string> listed;
-    (void)platform::ListFiles(Paths.NoteDir.str(), "*.DAI", listed);
+    (void)platform::ListFiles(noteDir, "*.DAI", listed);
     for (const std::string& name : listed) taken_.insert(UpperCaseStr(name));
   }
   std::string Next(const std::string& key) {
@@ -157,42 +157,42 @@ platform::IoStatus CopyNote(const std::string& from, const std::string& to) {
 }
 
 // Recovery with the work file's lock held.
-TRecoverOutcome RecoverHeld() {
-  if (!platform::FileExists(JournalPath())) return TRecoverOutcome::kNothing;
+TRecoverOutcome RecoverHeld(const TInfobaseFolders& f) {
+  if (!platform::FileExists(JournalPath(f))) return TRecoverOutcome::kNothing;
   TJournal j;
-  if (!ReadJournal(j)) {
+  if (!ReadJournal(f, j)) {
     // A journal cut before it named its database: nothing was made yet.
-    if (platform::FileExists(TempPath())) (void)platform::DeleteFile(TempPath());
-    (void)platform::DeleteFile(JournalPath());
+    if (platform::FileExists(TempPath(f))) (void)platform::DeleteFile(TempPath(f));
+    (void)platform::DeleteFile(JournalPath(f));
     return TRecoverOutcome::kRolledBack;
   }
   ScopedLocks lock;
   if (!lock.Take(InfobaseLockName(j.Database), "IBFD")) return TRecoverOutcome::kFailed;
   if (!j.Committed) {
-    RollBack(j);
+    RollBack(f, j);
     return TRecoverOutcome::kRolledBack;
   }
-  if (!j.Swapped && platform::FileExists(TempPath())) {
-    if (!SwapIn(j.Database).ok()) {
-      RollBack(j);
+  if (!j.Swapped && platform::FileExists(TempPath(f))) {
+    if (!SwapIn(f, j.Database).ok()) {
+      RollBack(f, j);
       return TRecoverOutcome::kRolledBack;
     }
   }
-  Complete(j);
+  Complete(f, j);
   (void)platform::MakeWritable(j.Database);
   return TRecoverOutcome::kCompleted;
 }
 
 }  // namespace
 
-TRecoverOutcome RecoverInfobaseCompaction() {
-  if (Paths.DataDir.empty() || !platform::FileExists(JournalPath())) return TRecoverOutcome::kNothing;
+TRecoverOutcome RecoverInfobaseCompaction(const TInfobaseFolders& folders) {
+  if (folders.DataDir.empty() || !platform::FileExists(JournalPath(folders))) return TRecoverOutcome::kNothing;
   ScopedLocks lock;
   if (!lock.Take(kInfobaseTempLock, "IBFD")) return TRecoverOutcome::kFailed;
-  return RecoverHeld();
+  return RecoverHeld(folders);
 }
 
-TCompactResult CompactInfobase(std::string_view pathView) {
+TCompactResult CompactInfobase(std::string_view pathView, const TInfobaseFolders& folders) {
   const std::string path(pathView);
   TCompactResult r;
   ScopedLocks locks;
@@ -200,7 +200,7 @@ TCompactResult CompactInfobase(std::string_view pathView) {
     r.Outcome = TCompactOutcome::kLockGivenUp;
     return r;
   }
-  if (RecoverHeld() == TRecoverOutcome::kFailed) return r;
+  if (RecoverHeld(folders) == TRecoverOutcome::kFailed) return r;
 
   RecordScan scan;
   r.Status = scan.Open(path, TInfobaseRecord::kSize);
@@ -212,8 +212,8 @@ TCompactResult CompactInfobase(std::string_view pathView) {
   // 64-bit, right before the pass; the file's own size is checked first,
   // so that a file too large is refused without reading it.
   uint64_t dataFree = 0, noteFree = 0;
-  const bool dataKnown = platform::FreeSpace(Paths.DataDir.str(), dataFree).ok();
-  const bool noteKnown = platform::FreeSpace(Paths.NoteDir.str(), noteFree).ok();
+  const bool dataKnown = platform::FreeSpace(folders.DataDir, dataFree).ok();
+  const bool noteKnown = platform::FreeSpace(folders.NoteDir, noteFree).ok();
   r.Free = dataKnown ? int64_t(std::min<uint64_t>(dataFree, uint64_t(INT64_MAX))) : -1;
   if (dataKnown && dataFree <= uint64_t(r.Size)) {
     r.Outcome = TCompactOutcome::kNoSpace;
@@ -226,7 +226,7 @@ TCompactResult CompactInfobase(std::string_view pathView) {
     const auto rec = DecodeRecord<TInfobaseRecord>(bytes);
     if (rec.Deleted == 1) continue;
     platform::FileInfo info;
-    const std::string note = InfobaseNotePath(rec.NoteName.view());
+    const std::string note = InfobaseNotePath(folders.NoteDir, rec.NoteName.view());
     if (!note.empty() && platform::GetFileInfo(note, info).ok() && info.exists) noteBytes += info.size;
   }
   const bool dataShort = dataKnown && dataFree <= uint64_t(r.Size + noteBytes);
@@ -240,26 +240,26 @@ TCompactResult CompactInfobase(std::string_view pathView) {
   // it is made.
   TJournal plan;
   plan.Database = path;
-  r.Status = platform::ReplaceFile(JournalPath(), "CALVENOR TEXT DATABASE COMPACTION\r\nDAX " + path + "\r\n");
+  r.Status = platform::ReplaceFile(JournalPath(folders), "CALVENOR TEXT DATABASE COMPACTION\r\nDAX " + path + "\r\n");
   if (!r.Status.ok()) return r;
   platform::File journal;
-  r.Status = journal.OpenAppend(JournalPath());
+  r.Status = journal.OpenAppend(JournalPath(folders));
   if (!r.Status.ok()) {
-    RollBack(plan);
+    RollBack(folders, plan);
     return r;
   }
   Step(1);
   auto fail = [&](platform::IoStatus s) {
     r.Status = s;
     journal.Close().ok();
-    RollBack(plan);
+    RollBack(folders, plan);
     r.Outcome = TCompactOutcome::kFailed;
     return r;
   };
 
-  if (platform::FileExists(TempPath())) (void)platform::DeleteFile(TempPath());
+  if (platform::FileExists(TempPath(folders))) (void)platform::DeleteFile(TempPath(folders));
   platform::File temp;
-  platform::IoStatus s = temp.Create(TempPath());
+  platform::IoStatus s = temp.Create(TempPath(folders));
   if (!s.ok()) return fail(s);
   const uint8_t* header = scan.Record(0);
   if (header == nullptr) return fail(scan.Status());
@@ -268,13 +268,13 @@ TCompactResult CompactInfobase(std::string_view pathView) {
 
   int32_t counter = 1;
   bool firstCopy = true;
-  NoteNamer namer;
+  NoteNamer namer(folders.NoteDir);
   for (int64_t n = 1; n < scan.Count(); ++n) {
     const uint8_t* bytes = scan.Record(n);
     if (bytes == nullptr) return fail(scan.Status());
     auto rec = DecodeRecord<TInfobaseRecord>(bytes);
     const std::string old = IsInfobaseNoteName(rec.NoteName.view()) ? rec.NoteName.str() : std::string();
-    const std::string oldPath = InfobaseNotePath(old);
+    const std::string oldPath = InfobaseNotePath(folders.NoteDir, old);
     const bool hasNote = !oldPath.empty() && platform::FileExists(oldPath);
     if (rec.Deleted == 1) {
       ++r.Dropped;
@@ -294,7 +294,7 @@ TCompactResult CompactInfobase(std::string_view pathView) {
         fresh = namer.Next(InfobaseNoteKey(path, counter));
         plan.Made.push_back(fresh);
         if (!(s = AppendJournal(journal, "N " + fresh, false)).ok()) return fail(s);
-        s = CopyNote(oldPath, platform::JoinPath(Paths.NoteDir.str(), fresh + ".DAI"));
+        s = CopyNote(oldPath, platform::JoinPath(folders.NoteDir, fresh + ".DAI"));
         // A name another database's editor took meanwhile is left to it, and
         // struck from the journal, so that no recovery deletes that note.
         if (s.code != platform::kIoFileExists) break;
@@ -327,7 +327,7 @@ TCompactResult CompactInfobase(std::string_view pathView) {
 
   if (!(s = AppendJournal(journal, "COMMIT", true)).ok()) return fail(s);
   Step(5);
-  if (!(s = SwapIn(path)).ok()) {
+  if (!(s = SwapIn(folders, path)).ok()) {
     fail(s);
     ReportIOError(s, "IBOP1");
     return r;
@@ -337,10 +337,10 @@ TCompactResult CompactInfobase(std::string_view pathView) {
   journal.Close().ok();
   static_cast<void>(s);  // the deletes below are repeated by a recovery either way
   for (size_t i = 0; i < plan.ToDelete.size(); ++i) {
-    DeleteNotes({plan.ToDelete[i]});
+    DeleteNotes(folders, {plan.ToDelete[i]});
     if (i == 0) Step(7);
   }
-  (void)platform::DeleteFile(JournalPath());
+  (void)platform::DeleteFile(JournalPath(folders));
   (void)platform::MakeWritable(path);
   r.Outcome = TCompactOutcome::kDone;
   r.Status = {};

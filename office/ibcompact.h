@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "office/ibase.h"
@@ -19,6 +20,13 @@ namespace calvenor {
 // 1 journal begun, 2 work file begun, 3 first note copied, 4 every record
 // copied, 5 committed, 6 the new file in place, 7 first old note deleted.
 extern std::function<void(int step)> InfobaseCompactionStep;
+
+// The folders a compaction works in: the data folder (its work file and
+// journal) and the note folder.
+struct TInfobaseFolders {
+  std::string DataDir;
+  std::string NoteDir;
+};
 
 enum class TCompactOutcome { kDone, kLockGivenUp, kNoSpace, kFailed };
 struct TCompactResult {
@@ -40,13 +48,13 @@ struct TCompactResult {
 // records' old notes deleted. A crash at any point is completed or rolled
 // back by RecoverInfobaseCompaction. The free space of the folders written
 // (64-bit) must exceed what is written into them.
-TCompactResult CompactInfobase(std::string_view path);
+TCompactResult CompactInfobase(std::string_view path, const TInfobaseFolders& folders);
 
 enum class TRecoverOutcome { kNothing, kCompleted, kRolledBack, kFailed };
-// Finishes an interrupted compaction found in the data directory: before
+// Finishes an interrupted compaction found in the data folder: before
 // its commit it is rolled back (the new notes and IBTEMP removed, the
 // database as it was); after it, completed (the new file put in place, the
 // old notes deleted). Takes the locks itself.
-TRecoverOutcome RecoverInfobaseCompaction();
+TRecoverOutcome RecoverInfobaseCompaction(const TInfobaseFolders& folders);
 
 }  // namespace calvenor

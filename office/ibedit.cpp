@@ -120,7 +120,7 @@ void FitHeadingWidths(TInfobaseRecord& header) {
 TInfobaseSave SaveInfobaseRecord(TInfobaseSaveRequest& req) {
   // An interrupted compaction is finished first: it decides which records
   // the file holds.
-  (void)RecoverInfobaseCompaction();
+  (void)RecoverInfobaseCompaction({Paths.DataDir.str(), Paths.NoteDir.str()});
   ScopedLocks lock;
   if (!lock.Take(InfobaseLockName(req.Path), "IBES")) return TInfobaseSave::kLockGivenUp;
 

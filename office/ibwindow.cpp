@@ -346,7 +346,7 @@ void Tinfobase::FormShow(platform::TObject*) {
     Label1->Font()->SetSize(12);
     Label1->Font()->SetStyle({platform::fsBold});
     // An interrupted compaction is finished before anything is listed.
-    if (!newDatabase_) (void)RecoverInfobaseCompaction();
+    if (!newDatabase_) (void)RecoverInfobaseCompaction({Paths.DataDir.str(), Paths.NoteDir.str()});
     ClearInfobaseRec(InfobaseRec);
     if (!newDatabase_) (void)ReadInfobaseRecord(Paths.InfobasePath.str(), 0, InfobaseRec);
     const bool rights = HeaderRights();
@@ -668,7 +668,7 @@ void Tinfobase::FormKeyPress(platform::TObject* Sender, char& Key) {
 }
 
 void Tinfobase::fileDeleteClick(platform::TObject*) {
-  const TCompactResult r = CompactInfobase(Paths.InfobasePath.str());
+  const TCompactResult r = CompactInfobase(Paths.InfobasePath.str(), {Paths.DataDir.str(), Paths.NoteDir.str()});
   switch (r.Outcome) {
     case TCompactOutcome::kLockGivenUp:
       return;

@@ -136,9 +136,8 @@ std::string PortFailureText(const platform::IoStatus& status) {
   return calvenor::GetText(2915) + (blank == std::string::npos ? words : words.substr(blank + 1));
 }
 
-void TPhoneDial::ReportPortError(const std::string& path, const platform::IoStatus& status) {
-  LastIOResult = status.code;
-  const std::string port = path.empty() ? calvenor::GetText(2919) + " " + std::string(1, PersonalConfig.DialPort) : path;
+void TPhoneDial::ReportPortError(char portLetter, const std::string& path, const platform::IoStatus& status) {
+  const std::string port = path.empty() ? calvenor::GetText(2919) + " " + std::string(1, portLetter) : path;
   const std::string why = path.empty() ? calvenor::GetText(2909) : PortFailureText(status);
   ShowDialog(calvenor::GetText(2908) + port + ": " + why + ".", 1, calvenor::GetText(29));
 }
@@ -174,14 +173,14 @@ void TPhoneDial::FormShow(platform::TObject*) {
     port_.reset();
     portPath_ = DialPortPath ? DialPortPath(PersonalConfig.DialPort - '0') : std::string();
     if (portPath_.empty()) {
-      ReportPortError(portPath_, platform::IoStatus::Code(platform::kIoDeviceNotReady));
+      ReportPortError(PersonalConfig.DialPort, portPath_, platform::IoStatus::Code(platform::kIoDeviceNotReady));
       return;
     }
     auto port = std::make_unique<platform::SerialPort>();
     platform::IoStatus status = port->Open(portPath_, kPortOpenMs, true);
     if (status.ok()) status = port->Configure({});
     if (!status.ok()) {
-      ReportPortError(portPath_, status);
+      ReportPortError(PersonalConfig.DialPort, portPath_, status);
       return;
     }
     // A serial port takes what is written whether a modem is behind it or
@@ -191,7 +190,6 @@ void TPhoneDial::FormShow(platform::TObject*) {
     if (status.ok()) status = port->ReadUntil(answer, kModemAnswerMs, &ModemAnswered);
     if (!status.ok()) {
       port->Close(0);
-      LastIOResult = status.code;
       const std::string text = calvenor::GetText(2916) + portPath_ + calvenor::GetText(2917);
       SetCaption(calvenor::GetText(2948));
       HangUpBtn->SetCaption(calvenor::GetText(30));
@@ -203,10 +201,9 @@ void TPhoneDial::FormShow(platform::TObject*) {
     if (status.ok()) status = port->Write(command + "\r\n", kPortWriteMs);
     if (status.ok()) status = port->WaitSent(kPortWriteMs);
     if (!status.ok()) {
-      ReportPortError(portPath_, status);
+      ReportPortError(PersonalConfig.DialPort, portPath_, status);
       return;
     }
-    LastIOResult = 0;
     port_ = std::move(port);
     return;
   }
@@ -252,7 +249,6 @@ void TPhoneDial::HangUpBtnClick(platform::TObject*) {
     if (status.ok()) (void)port_->WaitSent(kPortWriteMs);
     port_->Close();
     port_.reset();
-    LastIOResult = status.code;
   }
   SetModalResult(platform::mrCancel);
 }

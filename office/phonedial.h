@@ -77,7 +77,9 @@ class TPhoneDial : public platform::TForm {
   const std::string& Number() const { return number_; }
 
  private:
-  void ReportPortError(const std::string& path, const platform::IoStatus& status);
+  // Tells that port `portLetter` (its device `path`, when there is one)
+  // failed with `status`.
+  void ReportPortError(char portLetter, const std::string& path, const platform::IoStatus& status);
   std::unique_ptr<platform::SerialPort> port_;
   std::string portPath_;
   std::string number_;

@@ -31,17 +31,17 @@ int EventCategoryNumber(const TEventRecord& rec, const TCategoryTable& table) {
   return table.Position(rec.Category.view());
 }
 
-void ResolveCategoryRange(const TCategoryTable& table) {
-  HuntParams.CategoryLow = 0;
-  HuntParams.CategoryHigh = 0;
-  const std::string text = HuntParams.Category.str();
+void ResolveCategoryRange(const TCategoryTable& table, THuntParams& params) {
+  params.CategoryLow = 0;
+  params.CategoryHigh = 0;
+  const std::string text = params.Category.str();
   const size_t dots = text.find("..");
   if (dots == std::string::npos) return;
   const std::string first = UpperCaseStr(TrimStr(text.substr(0, dots)));
   const std::string last = UpperCaseStr(TrimStr(text.substr(dots + 2, 99)));
   const int low = table.Position(first), high = table.Position(last);
-  HuntParams.CategoryLow = uint8_t(low <= 255 ? low : 0);
-  HuntParams.CategoryHigh = uint8_t(high <= 255 ? high : 0);
+  params.CategoryLow = uint8_t(low <= 255 ? low : 0);
+  params.CategoryHigh = uint8_t(high <= 255 ? high : 0);
 }
 
 }  // namespace calvenor

@@ -13,6 +13,8 @@
 
 namespace calvenor {
 
+struct THuntParams;
+
 class TCategoryTable {
  public:
   // Reads the whole file (records numbered from 1 here); false when it is
@@ -38,10 +40,10 @@ extern TCategoryTable RunCategories;
 // The position of the event's category in the table, 0 when it is not there.
 int EventCategoryNumber(const TEventRecord& rec, const TCategoryTable& table);
 
-// HuntParams.CategoryLow and CategoryHigh from a range "first..last" of the
-// criteria (each part trimmed and upper-cased; the last record of each code
-// counts); both 0 when the text holds no "..". A position beyond 255 does
-// not fit the criteria and counts as none.
-void ResolveCategoryRange(const TCategoryTable& table);
+// The criteria's CategoryLow and CategoryHigh from their range "first..last"
+// in Category (each part trimmed and upper-cased; the last record of each
+// code counts); both 0 when the text holds no "..". A position beyond 255
+// does not fit the criteria and counts as none.
+void ResolveCategoryRange(const TCategoryTable& table, THuntParams& params);
 
 }  // namespace calvenor

@@ -83,17 +83,17 @@ int ReportTypeByName(std::string_view text, const std::vector<std::string>& item
 
 namespace {
 
-bool KnownPerson(const std::string& entry) {
-  for (const auto& initials : MainConfig.EmployeeInitials)
+bool KnownPerson(const std::string& entry, const TMainConfig& config) {
+  for (const auto& initials : config.EmployeeInitials)
     if (!initials.empty() && initials.str() == entry) return true;
-  for (const auto& code : MainConfig.GroupCodes)
+  for (const auto& code : config.GroupCodes)
     if (!code.empty() && code.str() == entry) return true;
   return false;
 }
 
 }  // namespace
 
-TEmployeeCheck ReadEmployeeEntries(std::string_view text) {
+TEmployeeCheck ReadEmployeeEntries(std::string_view text, const TMainConfig& config) {
   TEmployeeCheck check;
   std::string current;
   bool open = false;
@@ -114,7 +114,7 @@ TEmployeeCheck ReadEmployeeEntries(std::string_view text) {
   }
   if (open) check.Entries.push_back(current);
   for (size_t i = 0; i < check.Entries.size(); ++i)
-    if (!KnownPerson(check.Entries[i])) {
+    if (!KnownPerson(check.Entries[i], config)) {
       check.Unknown = check.Entries[i];
       check.Entries.erase(check.Entries.begin() + std::ptrdiff_t(i));
       break;
@@ -123,9 +123,9 @@ TEmployeeCheck ReadEmployeeEntries(std::string_view text) {
 }
 
 bool CheckEmployeeList(std::string_view text) {
-  TEmployeeCheck check = ReadEmployeeEntries(Upper(text));
+  TEmployeeCheck check = ReadEmployeeEntries(Upper(text), MainConfig);
   // Someone added on another station since this one read the office record.
-  if (!check.Ok() && RereadMainConfigFor(check.Unknown, "HUNTEMP")) check = ReadEmployeeEntries(Upper(text));
+  if (!check.Ok() && RereadMainConfigFor(check.Unknown, "HUNTEMP")) check = ReadEmployeeEntries(Upper(text), MainConfig);
   for (auto& e : Records.EventRec.Employees) e.clear();
   for (size_t i = 0; i < check.Entries.size() && i < 15; ++i) Records.EventRec.Employees[i] = check.Entries[i];
   if (check.Ok()) return true;
@@ -140,13 +140,13 @@ std::string PickedLineCode(std::string_view line) {
   return TrimStr(code);
 }
 
-std::string ExpandGroupText(std::string_view text, std::string& groupCode) {
+std::string ExpandGroupText(std::string_view text, const TMainConfig& config, std::string& groupCode) {
   const std::string upper = Upper(text);
   groupCode.clear();
-  for (size_t g = 0; g < MainConfig.GroupCodes.size(); ++g) {
-    if (MainConfig.GroupCodes[g].empty() || MainConfig.GroupCodes[g].str() != upper) continue;
+  for (size_t g = 0; g < config.GroupCodes.size(); ++g) {
+    if (config.GroupCodes[g].empty() || config.GroupCodes[g].str() != upper) continue;
     groupCode = upper;
-    const auto& members = MainConfig.GroupMembers[g];
+    const auto& members = config.GroupMembers[g];
     std::string joined = members[0].str();
     for (size_t m = 1; m < members.size(); ++m)
       if (!members[m].empty()) joined += "," + members[m].str();
@@ -862,8 +862,8 @@ void THunt::ReportTypeChange(TObject*) {
 }
 
 void THunt::ReportDestClick(TObject*) {
-  if (State.CommandKey != 0) {
-    const int key = static_cast<unsigned char>(State.CommandKey) + 64;
+  if (destinationKey_ != 0) {
+    const int key = static_cast<unsigned char>(destinationKey_) + 64;
     TRadioButton* radios[] = {ReportToScreen, ReportToPrinter, ReportToFile};
     for (int i = 0; i < 3; ++i) {
       const std::string text = calvenor::GetText(695 + i);
@@ -879,7 +879,7 @@ void THunt::ReportDestClick(TObject*) {
   if (ReportToScreen->Focused() && ReportToScreen->Checked()) HuntSavedDestination = 1;
   else if (ReportToPrinter->Focused() && ReportToPrinter->Checked()) HuntSavedDestination = 2;
   else if (ReportToFile->Focused() && ReportToFile->Checked()) HuntSavedDestination = 3;
-  State.CommandKey = 0;
+  destinationKey_ = 0;
 }
 
 void THunt::FallBackToNormal() {

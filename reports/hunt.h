@@ -31,6 +31,8 @@
 
 namespace calvenor {
 
+struct TMainConfig;
+
 // ---------------------------------------------------------------------------
 // Report types
 
@@ -58,14 +60,14 @@ int ReportTypeByName(std::string_view text, const std::vector<std::string>& item
 // entry (at most 3 characters are kept, further ones are dropped), any
 // other character ends it; at most 15 entries are read. An entry must be
 // the initials of one of the 50 employees or the code of one of the 20
-// groups; the first that is not is named in Unknown and removed from
+// groups of `config`; the first that is not is named in Unknown and removed from
 // Entries, and no later entry is looked at.
 struct TEmployeeCheck {
   std::vector<std::string> Entries;
   std::string Unknown;
   bool Ok() const { return Unknown.empty(); }
 };
-TEmployeeCheck ReadEmployeeEntries(std::string_view text);
+TEmployeeCheck ReadEmployeeEntries(std::string_view text, const TMainConfig& config);
 
 // The employee check of the Hunt dialog and the view filter: the text (trimmed
 // and upper case) read as above into the people of Records.EventRec; for an
@@ -77,9 +79,10 @@ bool CheckEmployeeList(std::string_view text);
 std::string PickedLineCode(std::string_view line);
 
 // An employee text as a field shows it when it is left: upper case and
-// trimmed; when it is exactly one group's code, the group's members joined
-// with "," (groupCode then gets that code, else it is emptied).
-std::string ExpandGroupText(std::string_view text, std::string& groupCode);
+// trimmed; when it is exactly one code of the groups of `config`, the
+// group's members joined with "," (groupCode then gets that code, else it is
+// emptied).
+std::string ExpandGroupText(std::string_view text, const TMainConfig& config, std::string& groupCode);
 
 // The category list: "code: description" (cut to 48, ">" made blanks) of
 // every category of CATGRY.DAF whose kind letter is neither 0 nor a blank,
@@ -281,6 +284,9 @@ class THunt : public platform::TForm {
   void RunReport();
   // The entry that runs the stored report type.
   const TEntry<void()>& RunEntry() const;
+  // The Ctrl key of a destination (texts 695-697) that KeyPress hands to
+  // ReportDestClick; 0 for a click.
+  char destinationKey_ = 0;
 };
 
 // The dialog of the program (made at its first use).

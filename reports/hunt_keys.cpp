@@ -180,7 +180,7 @@ void THunt::Exit(TObject* Sender) {
   if (Sender == Emplye || Sender == EmplyeList) {
     if (IsS(work)) work = recent.People.str();
     std::string group;
-    work = ExpandGroupText(work, group);
+    work = ExpandGroupText(work, MainConfig, group);
     HuntParams.GroupCode = group;
     Emplye->SetText(work);
     if (Sender == EmplyeList) {
@@ -351,7 +351,7 @@ void THunt::KeyPress(TObject*, char& Key) {
   for (int n = 695; n <= 697; ++n) {
     const std::string text = calvenor::GetText(n);
     if (!text.empty() && static_cast<unsigned char>(Key) + 64 == static_cast<unsigned char>(text[0])) {
-      State.CommandKey = Key;
+      destinationKey_ = Key;
       ReportDestClick(this);
       Key = 0;
       return;

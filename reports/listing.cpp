@@ -523,7 +523,7 @@ struct TRun {
   // answers, from the entry's days of that month worked out once a run.
   bool RecurOccurs(int e, const TRecurDayFacts& f) {
     if (f.Month < 1 || f.Month > 12 || f.DayOfMonth < 1 || f.DayOfMonth > f.DaysInMonth) return false;
-    if (recurDays.size() <= size_t(e)) recurDays.resize(size_t(RecurTable.Count()) + 1);
+    if (recurDays.size() <= size_t(e)) recurDays.resize(size_t(e) + 1);
     MonthDays& m = recurDays[size_t(e)];
     const int32_t month = int32_t(f.Year) * 12 + f.Month;
     const size_t slot = size_t(month & 1);
@@ -669,7 +669,7 @@ void IndexScan(TRun& run) {
 // The event of recurring entry e as the recurring-event table keeps it
 // (its rule, texts, times, people and money): no record is read.
 const TEventRecord* RecurringRecord(TRun& run, int e) {
-  if (run.recurring.size() <= size_t(e)) run.recurring.resize(size_t(RecurTable.Count()) + 1);
+  if (run.recurring.size() <= size_t(e)) run.recurring.resize(size_t(e) + 1);
   if (!run.recurring[size_t(e)]) {
     auto rec = std::make_unique<TEventRecord>();
     if (!RecurEventOf(e, *rec)) return nullptr;
@@ -857,7 +857,7 @@ void BuildListing(TListTarget& screen, char mode) {
   ResetListingTexts();
   RunTypes.Make();
   RunCategories.Load(CategoryFilePath());
-  ResolveCategoryRange(RunCategories);
+  ResolveCategoryRange(RunCategories, HuntParams);
   run.people = MakeEventFilter(uint8_t(Listing.ReportEmployeeIndex), HuntParams.Employees.view(),
                                Listing.ProjectFilterWord.view(), 1, 0);
   run.recur = MakeRecurQuery(uint8_t(Listing.ReportEmployeeIndex), Listing.ProjectFilterWord.view(),

@@ -130,8 +130,8 @@ void DrawCellLine(const TDayCells& cells, int32_t d, int line, int x, int y, int
       if (!dir.empty()) {
         platform::TBitmap picture;
         c->Font()->SetColor(platform::clBlack);
-        PrintState.IconRect = platform::TRect{x, y, x + lh, y + lh};
-        if (picture.LoadFromFile(platform::JoinPath(dir, name + ".BMP"))) c->StretchDraw(PrintState.IconRect, picture);
+        const platform::TRect square{x, y, x + lh, y + lh};
+        if (picture.LoadFromFile(platform::JoinPath(dir, name + ".BMP"))) c->StretchDraw(square, picture);
       }
     } catch (const std::exception& e) {
       ShowExceptionError(e, pictureTag);

@@ -539,9 +539,9 @@ void DrawPageGlyph(std::string_view name, int x, int y, int lineHeight) {
   try {
     TCanvas* c = PrinterCanvas();
     c->Font()->SetColor(platform::clBlack);
-    PrintState.IconRect = platform::TRect{x, y, x + lineHeight, y + lineHeight};
+    const platform::TRect square{x, y, x + lineHeight, y + lineHeight};
     platform::TBitmap picture;
-    if (picture.LoadFromFile(platform::JoinPath(dir, glyph + ".BMP"))) c->StretchDraw(PrintState.IconRect, picture);
+    if (picture.LoadFromFile(platform::JoinPath(dir, glyph + ".BMP"))) c->StretchDraw(square, picture);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "LSSGLY");
   }

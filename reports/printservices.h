@@ -47,7 +47,6 @@ struct TPrintState {
   int RulerYear = 0;
   int RulerColumn = 0;
   int TimeChartStartMonth = 1;  // the time chart's first month (callers reset RulerMonth from it)
-  platform::TRect IconRect;     // the square of the last picture drawn
 };
 extern TPrintState PrintState;
 

@@ -405,7 +405,7 @@ TProjSchedule::TProjSchedule(TComponent* AOwner) : TForm(AOwner) {
 
 TProjSchedule::~TProjSchedule() = default;
 
-std::string TProjSchedule::Title() const { return calvenor::GetText(State.LogMode ? 1146 : 1147); }
+std::string TProjSchedule::Title() const { return calvenor::GetText(logMode_ ? 1146 : 1147); }
 
 std::string TProjSchedule::RangeText() const {
   return FormatDate(from_, false, false) + " - " + FormatDate(to_, false, false) + " (" + calvenor::GetText(32) + " " +
@@ -430,6 +430,7 @@ void TProjSchedule::PlaceControls() {
 
 void TProjSchedule::FormShow(TObject*) {
   Shown = false;
+  logMode_ = State.LogMode;
   SetCaption(Title() + " " + calvenor::GetText(32) + " " + Records.CardRec.CardId.str());
   OKbtn->SetCaption(calvenor::GetText(30));
   const TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
@@ -454,7 +455,7 @@ void TProjSchedule::FormShow(TObject*) {
 }
 
 void TProjSchedule::Fill() {
-  const bool log = State.LogMode;
+  const bool log = logMode_;
   TScheduleListing listing;
   try {
     listing = BuildProjectSchedule(Records.CardRec, log);
@@ -478,7 +479,7 @@ void TProjSchedule::PaintScheduleHeading() {
   c->Brush()->SetColor(clBtnFace);
   c->Pen()->SetColor(clBtnFace);
   c->FillRect(TRect{0, 0, EditorOpener.FormAreaWidth + 4, 80});
-  c->Pen()->SetColor(State.LogMode ? pc.LogGridColor : pc.GridColor);
+  c->Pen()->SetColor(logMode_ ? pc.LogGridColor : pc.GridColor);
   c->Rectangle(0, 60, EditorOpener.FormAreaWidth + 4, 80);
   c->Font()->SetName("Arial");
   c->Font()->SetStyle(TFontStyles{fsBold});
@@ -491,7 +492,7 @@ void TProjSchedule::PaintScheduleHeading() {
   c->Font()->SetPitch(fpFixed);
   c->Font()->SetStyle(TFontStyles{});
   c->Font()->SetSize(ScaledFontSize(10));
-  c->TextOut(2, 63, calvenor::GetText(State.LogMode ? 1149 : 1148));
+  c->TextOut(2, 63, calvenor::GetText(logMode_ ? 1149 : 1148));
 }
 
 void TProjSchedule::FormClose(TObject*, TCloseAction&) {
@@ -555,7 +556,7 @@ void TProjSchedule::ListPrintClick(TObject*) {
         c->Font()->SetPitch(fpFixed);
         c->Font()->SetSize(12);
         c->Font()->SetStyle(Switches.DrawFontBold ? TFontStyles{fsBold} : TFontStyles{});
-        c->TextOut(4, PH / 10, calvenor::GetText(State.LogMode ? 1149 : 1148));
+        c->TextOut(4, PH / 10, calvenor::GetText(logMode_ ? 1149 : 1148));
         c->Font()->SetStyle(TFontStyles{});
       };
       heading();
@@ -616,7 +617,7 @@ void TProjSchedule::RptListDblClick(TObject*) {
   SelectedRecNum = n;
   if (n == 0) return;
   char key = SeriesLetter();
-  if (State.LogMode) {
+  if (logMode_) {
     if (EditLetter() != 0) key = EditLetter();
     const int32_t month = line.LogMonth;
     if (month != 0) {
@@ -652,7 +653,7 @@ void TProjSchedule::RptListDblClick(TObject*) {
 }
 
 void TProjSchedule::PopMenuPopup(TObject*) {
-  const TListMenuItems shown = ListMenuItems(State.LogMode, SelectedRecNum);
+  const TListMenuItems shown = ListMenuItems(logMode_, SelectedRecNum);
   PopMenuEdit->SetVisible(shown.Edit);
   PopMenuDelete->SetVisible(shown.Delete);
   PopMenuZip->SetVisible(shown.Zip);

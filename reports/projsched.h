@@ -180,6 +180,7 @@ class TProjSchedule : public platform::TForm {
   std::vector<TScheduleLine> lines_;
   int32_t from_ = 0, to_ = 0;
   int frameWidth_ = 0, frameHeight_ = 0;
+  bool logMode_ = false;  // the log is listed (the program's mode as the window opened)
 };
 
 // Shows the listing of Records.CardRec (the log with State.LogMode).

@@ -38,7 +38,7 @@ std::string CleanPeopleText(std::string_view text) {
 bool StoreViewFilter(std::string_view peopleText, std::string_view projectText, bool altMode) {
   const std::string people = CleanPeopleText(peopleText);
   if (!CheckEmployeeList(people)) return false;
-  const size_t entries = ReadEmployeeEntries(people).Entries.size();
+  const size_t entries = ReadEmployeeEntries(people, MainConfig).Entries.size();
   if (altMode) {
     AltViewEmployeeIndex = 0;
     Records.ViewFilter.AltViewPeople.clear();
@@ -240,7 +240,7 @@ void TEmpPrj::Exit(TObject* Sender) {
     State.ViewEmployeeInitials.clear();
     AltViewEmployeeInitials.clear();
     std::string group;
-    const std::string text = ExpandGroupText(Emplye->Text(), group);
+    const std::string text = ExpandGroupText(Emplye->Text(), MainConfig, group);
     if (!group.empty()) (EmpPrjAltMode ? AltViewEmployeeInitials : State.ViewEmployeeInitials) = group;
     Emplye->SetText(text);
     if (Sender == EmplyeList) {

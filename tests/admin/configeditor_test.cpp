@@ -207,7 +207,6 @@ class ConfigEditorTest : public ::testing::Test {
     PersonalConfig = TPersonalConfig{};
     StoredMainUserInitials.clear();
     SetupMode = false;
-    TimeZonePickMode = 0;
   }
   void SignInAs(const char* initials) {
     State.CurrentUserInitials = initials;
@@ -923,17 +922,16 @@ TEST_F(ConfigEditorTest, TheFirstRunPicksTheOfficesTimeZone) {
   test::TestUi ui;
   ui.Form("TCustom", [](TForm& form) {
     auto& f = static_cast<TCustom&>(form);
-    EXPECT_EQ(TimeZonePickMode, 1);
     f.OKBtnClick(f.OKbtn);
     EXPECT_EQ(f.ModalResult(), platform::mrOk);
   });
   ui.Form("TCityTimes", [](TForm& city) {
+    EXPECT_EQ(static_cast<TCityTimes&>(city).PickMode, 1);
     TakeCityZone(PickCityLine(PadStr("Halifax", 34) + PadStr("-4", -5) + std::string(25, ' ') + "030205   110105"));
     city.SetModalResult(platform::mrOk);
   });
   ShowConfigEditor();
   EXPECT_FALSE(SetupMode);
-  EXPECT_EQ(TimeZonePickMode, 0);
   const std::string m = MainFile();
   EXPECT_DOUBLE_EQ(RealAt(m, 4720), 4);         // ZoneDifference
   EXPECT_EQ(StringAt(m, 4585), "030205");       // DstStartRule

@@ -236,10 +236,10 @@ class CardEditorTest : public testing::Test {
   static void Type(TBigProjectRecord& f, platform::TMaskEdit* box, const std::string& text) {
     f.Enter(box);
     box->SetText(text);
-    State.FieldEdited = true;
+    f.FieldEdited = true;
     f.CardEdited = true;
     if (box->OnExit) box->OnExit(box);
-    State.FieldEdited = false;  // the next box entered starts afresh
+    f.FieldEdited = false;  // the next box entered starts afresh
   }
 
   std::vector<TCardRecord> ReadSet(const std::string& base) {
@@ -639,11 +639,11 @@ TEST_F(CardEditorTest, CancelClickedRightAfterTypingGivesTheCardUpAtTheNextCance
   RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
     f.Enter(f.ClientFirmName);
     f.ClientFirmName->SetText("Smith Inc");
-    State.FieldEdited = f.CardEdited = true;  // typed, the box not left
+    f.FieldEdited = f.CardEdited = true;  // typed, the box not left
     if (f.CancelBtn->CanFocus()) f.CancelBtn->SetFocus();
     f.CancelBtn->Click();
     EXPECT_EQ(f.ModalResult(), platform::mrNone);
-    EXPECT_FALSE(State.FieldEdited);
+    EXPECT_FALSE(f.FieldEdited);
     f.CancelBtn->Click();
     EXPECT_EQ(f.ModalResult(), platform::mrCancel);
   });
@@ -884,7 +884,7 @@ TEST_F(CardEditorTest, EditingKeysMarkTheCardEdited) {
                                    {platform::VK_DELETE, {}, true}, {platform::VK_DELETE, {platform::ssShift}, false}};
   RunEditor(kPhoneBookCards, 1, [&](TBigProjectRecord& f) {
     for (const Case& c : cases) {
-      State.FieldEdited = false;
+      f.FieldEdited = false;
       f.CardEdited = false;
       uint16_t key = c.key;
       f.FormKeyDown(f.ClientAdd1, key, c.shift);
@@ -927,7 +927,7 @@ TEST_F(CardEditorTest, CtrlLPrintsTheAddressLabelOnTheLinePrinter) {
   fs::remove(pdf);
   Switches.LinePrinterIndex = -99;
   RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
-    State.FieldEdited = false;
+    f.FieldEdited = false;
     f.CardEdited = false;
     uint16_t key = 'L';
     f.FormKeyDown(f.ClientAdd1, key, {platform::ssCtrl});

@@ -323,12 +323,8 @@ TEST_F(DocumentDriverTest, ClearingTheBlocksErasesOnlyTheUsersFooterAndHeader) {
   for (const char* name : {"FOOTER.ABC", "header2.abc", "HEADER2.XYZ", "NEWDAY.ABC", "FOOTER"})
     test::WriteFile(dir_ / name, "block");
   DeleteDocumentTempFiles();
-  EXPECT_EQ(LastIOResult, 0);
   for (const char* name : {"FOOTER.ABC", "header2.abc"}) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
   for (const char* name : {"HEADER2.XYZ", "NEWDAY.ABC", "FOOTER"}) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
-  // Nothing left to erase.
-  DeleteDocumentTempFiles();
-  EXPECT_EQ(LastIOResult, platform::kIoFileNotFound);
 }
 
 TEST_F(DocumentDriverTest, LetterMergeFillsTheClipboardBufferUpToWholeLines) {

@@ -158,7 +158,7 @@ TEST_F(FormatEditorTest, EscAfterTypingAsksBeforeDiscarding) {
   const fs::path file = dir_ / "LETTER.DAR";
   test::WriteFile(file, "Dear ~D\r\n");
   RunEditor(file, 'L', 0, [this](TEditForm& f) {
-    EXPECT_FALSE(State.FieldEdited);
+    EXPECT_FALSE(f.FieldEdited);
     f.EditBox->SetText("changed");
     Key(f, 'X');
     answer_ = 2;  // No: stay
@@ -255,7 +255,7 @@ TEST_F(FormatEditorTest, ANoteOfAnotherEmployeeIsReadOnly) {
     EXPECT_FALSE(f.EditPaste->Enabled());
     EXPECT_FALSE(f.EditorHelp->Visible());
     EXPECT_EQ(f.Caption(), "Carl Dunn " + GetText(1797) + GetText(1798) + "CD " + GetText(27) + " AB)");
-    State.FieldEdited = true;
+    f.FieldEdited = true;
     f.OKbtn->Click();
     EXPECT_EQ(f.ModalResult(), platform::mrOk);
   });

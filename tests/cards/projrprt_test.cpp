@@ -93,7 +93,7 @@ class CardReportTest : public test::CardListTest {
   static void Type(TProjectReport& d, TWinControl* box, const std::string& text) {
     d.Enter(box);
     box->SetText(text);
-    State.FieldEdited = true;
+    d.FieldEdited = true;
     d.Exit(box);
   }
 };

@@ -455,7 +455,7 @@ TEST_F(BoardEntryFormTest, EscInAnEditedFieldRestoresItAndClosesTheFormOnce) {
     o.SetActiveControl(o.ReturnTime);
     uint16_t key = 'X';
     o.FormKeyDown(o.ReturnTime, key, {});
-    EXPECT_TRUE(State.FieldEdited);
+    EXPECT_TRUE(o.FieldEdited);
     o.ReturnTime->SetText("Budget changed");
     key = platform::VK_ESCAPE;
     o.FormKeyDown(o.ReturnTime, key, {});

@@ -218,7 +218,6 @@ class CityTimesForm : public testing::Test {
   void TearDown() override {
     platform::ClearTestClock();
     platform::RecordDesktopActions(nullptr);
-    TimeZonePickMode = 0;
     SetupMode = false;
   }
   void WriteCities(const std::vector<std::string>& lines) {
@@ -226,10 +225,11 @@ class CityTimesForm : public testing::Test {
     for (const std::string& l : lines) text += l + "\r\n";
     test::WriteFile(prog_ / "CITIES", text);
   }
-  void Open(std::function<void(TCityTimes&)> whileShown) {
+  void Open(std::function<void(TCityTimes&)> whileShown, uint8_t pickMode = 0) {
     test::TestUi ui;
     ui.Form("TCityTimes", [&](TForm& f) { whileShown(static_cast<TCityTimes&>(f)); });
     auto* form = platform::CreateForm<TCityTimes>(nullptr);
+    form->PickMode = pickMode;
     form->ShowModal();
     form->Free();
   }
@@ -274,7 +274,6 @@ TEST_F(CityTimesForm, AMissingOrHeadingOnlyFileGivesAnEmptyList) {
 
 TEST_F(CityTimesForm, PickModeSetsTheOfficesZone) {
   WriteCities({CityFileLine("Tokyo", "9"), CityFileLine("St. John's", "-3.5", "030102", "110101")});
-  TimeZonePickMode = 1;
   Open([&](TCityTimes& f) {
     EXPECT_EQ(f.Caption(), GetText(516));
     EXPECT_EQ(f.HeadingLabel->Caption(), GetText(514));
@@ -294,7 +293,7 @@ TEST_F(CityTimesForm, PickModeSetsTheOfficesZone) {
     EXPECT_EQ(f.ModalResult(), platform::mrNone);
     f.CityListBox->SetItemIndex(1);
     platform::SimulateKey(f.CityListBox, platform::VK_RETURN);
-  });
+  }, 1);
   EXPECT_DOUBLE_EQ(MainConfig.ZoneDifference.value(), 3.5);
   EXPECT_EQ(MainConfig.DstStartRule.str(), "030102");
 
@@ -304,7 +303,7 @@ TEST_F(CityTimesForm, PickModeSetsTheOfficesZone) {
     EXPECT_TRUE(f.CityListBox->Selected(1));
     f.CityListBox->SetItemIndex(0);
     platform::SimulateClick(f.CancelBtn, 5, 5);
-  });
+  }, 1);
   EXPECT_DOUBLE_EQ(MainConfig.ZoneDifference.value(), 3.5);
 
   // During the first setup (no zone yet) there is no Cancel: Esc presses OK.
@@ -320,7 +319,7 @@ TEST_F(CityTimesForm, PickModeSetsTheOfficesZone) {
     EXPECT_EQ(desktop_.beeps, 2);
     f.CityListBox->SetItemIndex(0);
     platform::SimulateKey(&f, platform::VK_ESCAPE);
-  });
+  }, 1);
   EXPECT_DOUBLE_EQ(MainConfig.ZoneDifference.value(), -9);
 }
 
@@ -366,13 +365,12 @@ TEST_F(CityTimesForm, PicturesOfBothModes) {
   test::TestUi ui;
   ui.Form("TCityTimes", [](TForm& f) {
     auto& c = static_cast<TCityTimes&>(f);
-    EXPECT_EQ(TimeZonePickMode, 1);
+    EXPECT_EQ(c.PickMode, 1);
     c.CityListBox->SetItemIndex(3);
     EXPECT_TRUE(c.SaveFormImage(test::TestImagePath("city-times-pick.png").string()));
     c.SetModalResult(platform::mrCancel);
   });
   ShowCityTimes(1);
-  EXPECT_EQ(TimeZonePickMode, 0);
 }
 
 }  // namespace

@@ -28,6 +28,9 @@
 
 namespace calvenor::test {
 
+// The folders a compaction of the signed-in data directory works in.
+inline TInfobaseFolders InfobaseFolders() { return {Paths.DataDir.str(), Paths.NoteDir.str()}; }
+
 // One data record: fields 1..n, its marks and its note (no note file when
 // empty; a name without a file when `noteName` is set and `note` empty).
 struct TestRecord {

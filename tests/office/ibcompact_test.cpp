@@ -48,7 +48,7 @@ class InfobaseCompaction : public test::InfobaseTest {
 TEST_F(InfobaseCompaction, TaggedRecordsGoAndNotesFollowTheirRecords) {
   FiveRecords();
   const TInfobaseRecord header = Read(DbPath(), 0);
-  const TCompactResult r = CompactInfobase(DbPath());
+  const TCompactResult r = CompactInfobase(DbPath(), test::InfobaseFolders());
   ASSERT_EQ(r.Outcome, TCompactOutcome::kDone) << r.Status.Describe();
   EXPECT_EQ(r.Kept, 3);
   EXPECT_EQ(r.Dropped, 2);
@@ -75,7 +75,7 @@ TEST_F(InfobaseCompaction, WithoutTagsEveryNoteGetsAFreshName) {
                 {{"Three"}, 0, 0, "ABC", "../DATA", "x"}});  // a name that may not name a file
   // A note of another database with the name the first record's copy would take.
   test::WriteFile(NotePath("PH00012"), "someone else's");
-  ASSERT_EQ(CompactInfobase(DbPath()).Outcome, TCompactOutcome::kDone);
+  ASSERT_EQ(CompactInfobase(DbPath(), test::InfobaseFolders()).Outcome, TCompactOutcome::kDone);
   const TInfobaseRecord one = Read(DbPath(), 1);
   EXPECT_NE(one.NoteName.str(), "PH00011");
   EXPECT_NE(one.NoteName.str(), "PH00012") << "a name in use is never given again";
@@ -94,13 +94,13 @@ TEST_F(InfobaseCompaction, AFailedPassLeavesEverythingAsItWas) {
   InfobaseCompactionStep = [](int step) {
     if (step == 4) throw std::runtime_error("stopped");
   };
-  EXPECT_THROW(CompactInfobase(DbPath()), std::runtime_error);
+  EXPECT_THROW(CompactInfobase(DbPath(), test::InfobaseFolders()), std::runtime_error);
   InfobaseCompactionStep = nullptr;
   // The next open finds the journal and rolls back.
-  EXPECT_EQ(RecoverInfobaseCompaction(), TRecoverOutcome::kRolledBack);
+  EXPECT_EQ(RecoverInfobaseCompaction(test::InfobaseFolders()), TRecoverOutcome::kRolledBack);
   EXPECT_EQ(test::ReadFile(DbPath()), before);
   EXPECT_EQ(NoteFiles(), notesBefore);
-  EXPECT_EQ(RecoverInfobaseCompaction(), TRecoverOutcome::kNothing);
+  EXPECT_EQ(RecoverInfobaseCompaction(test::InfobaseFolders()), TRecoverOutcome::kNothing);
 }
 
 TEST_F(InfobaseCompaction, TheLockOfAnotherHolderStopsIt) {
@@ -116,7 +116,7 @@ TEST_F(InfobaseCompaction, TheLockOfAnotherHolderStopsIt) {
     void Pause(int) override {}
   } ui;
   SetLockWaitUi(&ui);
-  EXPECT_EQ(CompactInfobase(DbPath()).Outcome, TCompactOutcome::kLockGivenUp);
+  EXPECT_EQ(CompactInfobase(DbPath(), test::InfobaseFolders()).Outcome, TCompactOutcome::kLockGivenUp);
   SetLockWaitUi(nullptr);
   EXPECT_EQ(test::ReadFile(DbPath()), before);
   EXPECT_FALSE(platform::FileExists(LockFilePath(kInfobaseTempLock))) << "the work file's lock is released";
@@ -133,7 +133,7 @@ TEST_F(InfobaseCompaction, ADatabaseOnAnotherFileSystemIsReplacedWhole) {
   const std::string db = (dir / "REMOTE.DAX").string();
   MakeDatabase(db, Header({"Name"}),
                {TestRecord({"One"}), TestRecord({"Two"}, 1), TestRecord({"Three"}, 0, 0, "ABC", "RE00031", "three\r\n")});
-  const TCompactResult r = CompactInfobase(db);
+  const TCompactResult r = CompactInfobase(db, test::InfobaseFolders());
   EXPECT_EQ(r.Outcome, TCompactOutcome::kDone) << r.Status.Describe();
   ASSERT_EQ(InfobaseRecordCount(db), 3);
   EXPECT_EQ(Read(db, 2).Field(1).str(), "Three");
@@ -156,7 +156,7 @@ TEST_F(InfobaseCompaction, TooLittleFreeSpaceIsMeasuredIn64Bits) {
     ASSERT_TRUE(f.Open(DbPath(), platform::OpenMode::kReadWrite).ok());
     ASSERT_TRUE(f.Resize(size).ok());
   }
-  const TCompactResult r = CompactInfobase(DbPath());
+  const TCompactResult r = CompactInfobase(DbPath(), test::InfobaseFolders());
   EXPECT_EQ(r.Outcome, TCompactOutcome::kNoSpace);
   EXPECT_EQ(r.Size, size);
   EXPECT_GT(r.Free, 0);

@@ -92,7 +92,7 @@ TEST_F(InfobaseSave, RefusedWhenTheRecordOrTheFileChangedMeanwhile) {
          TInfobaseRecord r = Read(db, 1);
          r.Deleted = 1;
          ASSERT_TRUE(WriteInfobaseRecord(db, 1, r).ok());
-         ASSERT_EQ(CompactInfobase(db).Outcome, TCompactOutcome::kDone);
+         ASSERT_EQ(CompactInfobase(db, test::InfobaseFolders()).Outcome, TCompactOutcome::kDone);
        },
        TInfobaseSave::kRenumbered},
       {"the file was put back from a copy",

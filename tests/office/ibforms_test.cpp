@@ -465,7 +465,7 @@ TEST_F(InfobaseForms, ALineListedBeforeAnotherStationDeletedTaggedRecordsActsOnN
       TInfobaseRecord first = Read(DbPath(), 1);
       first.Deleted = 1;
       ASSERT_TRUE(WriteInfobaseRecord(DbPath(), 1, first).ok());
-      ASSERT_EQ(CompactInfobase(DbPath()).Outcome, TCompactOutcome::kDone);
+      ASSERT_EQ(CompactInfobase(DbPath(), test::InfobaseFolders()).Outcome, TCompactOutcome::kDone);
       const int line = lineOf("Dixon");
       ASSERT_GE(line, 0);
       for (int i = 0; i < list.List->Count(); ++i) list.List->SetSelected(i, i == line);

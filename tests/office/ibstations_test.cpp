@@ -77,7 +77,7 @@ TEST_F(InfobaseStations, ADeletionKilledAtAnyStepIsFinishedOrUndoneAtTheNextOpen
     EXPECT_EQ(Compact(step), (std::vector<std::string>{"stopped " + std::to_string(step)}));
     // The next open finds the journal: before the commit (steps 1 to 4) the
     // database is as it was; after it (5 to 7) the deletion is finished.
-    const TRecoverOutcome recovered = RecoverInfobaseCompaction();
+    const TRecoverOutcome recovered = RecoverInfobaseCompaction(test::InfobaseFolders());
     if (step <= 4) {
       EXPECT_EQ(recovered, TRecoverOutcome::kRolledBack) << "step " << step;
       EXPECT_EQ(test::ReadFile(DbPath()), before) << "step " << step;
@@ -89,9 +89,9 @@ TEST_F(InfobaseStations, ADeletionKilledAtAnyStepIsFinishedOrUndoneAtTheNextOpen
       EXPECT_EQ(NoteFiles().size(), 4u) << "step " << step << ": the old notes are gone";
     }
     EXPECT_FALSE(platform::FileExists(platform::JoinPath(Paths.DataDir.str(), "IBTEMP"))) << "step " << step;
-    EXPECT_EQ(RecoverInfobaseCompaction(), TRecoverOutcome::kNothing) << "step " << step;
+    EXPECT_EQ(RecoverInfobaseCompaction(test::InfobaseFolders()), TRecoverOutcome::kNothing) << "step " << step;
     // Deleting again now works and ends in the same place.
-    ASSERT_EQ(CompactInfobase(DbPath()).Outcome, TCompactOutcome::kDone) << "step " << step;
+    ASSERT_EQ(CompactInfobase(DbPath(), test::InfobaseFolders()).Outcome, TCompactOutcome::kDone) << "step " << step;
     EXPECT_EQ(Contents(), kept) << "step " << step;
   }
 }

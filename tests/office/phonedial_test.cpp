@@ -157,7 +157,6 @@ TEST_F(PhoneDialTest, PortErrorsAreShown) {
   });
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], GetText(2908) + dir_.str() + "/no-such-port: " + GetText(2914) + ".");
-  EXPECT_NE(LastIOResult, 0);
 
   // A number too long for the modem is refused with a message, nothing sent.
   boxes_.clear();

@@ -173,16 +173,16 @@ TEST_F(HuntDialogTest, EmployeeEntriesAreThreeLettersOrDigitsAndTheFirstUnknownI
       {"", {}, ""},
   };
   for (const Case& c : cases) {
-    const TEmployeeCheck check = ReadEmployeeEntries(c.text);
+    const TEmployeeCheck check = ReadEmployeeEntries(c.text, MainConfig);
     EXPECT_EQ(check.Entries, c.entries) << c.text;
     EXPECT_EQ(check.Unknown, c.unknown) << c.text;
   }
   EXPECT_FALSE(CheckEmployeeList("js,abc1"));
   EXPECT_TRUE(Shown(GetText(215) + " ABC."));
   std::string group;
-  EXPECT_EQ(ExpandGroupText(" tm ", group), "JS,MK");
+  EXPECT_EQ(ExpandGroupText(" tm ", MainConfig, group), "JS,MK");
   EXPECT_EQ(group, "TM");
-  EXPECT_EQ(ExpandGroupText("TM,AB", group), "TM,AB");
+  EXPECT_EQ(ExpandGroupText("TM,AB", MainConfig, group), "TM,AB");
   EXPECT_EQ(group, "");
 }
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::raise(SIGKILL);
   };
-  const TCompactResult r = CompactInfobase(database);
+  const TCompactResult r = CompactInfobase(database, {Paths.DataDir.str(), Paths.NoteDir.str()});
   if (r.Outcome != TCompactOutcome::kDone) {
     std::printf("failed %d %s\n", int(r.Outcome), r.Status.Describe().c_str());
     return 1;
