@@ -461,7 +461,7 @@ std::vector<std::string> THunt::TypeItems() const {
   return items;
 }
 
-void THunt::CaptionTypeBoxes(bool logMode) {
+void THunt::CaptionTypeBoxes(bool logMode, const THuntParams& params) {
   const auto name = [](int entry) { return TrimStr(EventTypeNameText(entry + 1)); };
   const auto boxes = TypeBoxes();
   for (int b = 0; b < kHuntTypeBoxes; ++b) {
@@ -470,7 +470,7 @@ void THunt::CaptionTypeBoxes(bool logMode) {
     if (!logMode && b == 2) caption = name(entry);                 // IncludeMisc in the schedule
     if (logMode && b == 7) caption = calvenor::GetText(1247);       // IncludeRmnd in the log
     boxes[size_t(b)]->SetCaption(caption);
-    boxes[size_t(b)]->SetChecked(HuntParams.IncludeType[size_t(entry)] != 0);
+    boxes[size_t(b)]->SetChecked(params.IncludeType[size_t(entry)] != 0);
   }
 }
 
@@ -612,7 +612,7 @@ void THunt::FormShow(TObject*) {
     HuntRemindersChecked = HuntParams.IncludeType[16] != 0;
     if (GenLedgerMode || Switches.NoRateTotals) IncludeRmnd->Hide();
   }
-  CaptionTypeBoxes(log);
+  CaptionTypeBoxes(log, HuntParams);
   // Destination.
   for (TRadioButton* r : {ReportToScreen, ReportToPrinter, ReportToFile}) r->SetEnabled(true);
   if (type >= hrEventExport && type <= hrCsvExport) {

@@ -31,6 +31,7 @@
 
 namespace calvenor {
 
+struct THuntParams;
 struct TMainConfig;
 
 // ---------------------------------------------------------------------------
@@ -273,7 +274,8 @@ class THunt : public platform::TForm {
  private:
   void BuildControls();
   void BindHandlers();
-  void CaptionTypeBoxes(bool logMode);
+  // The type boxes captioned for the schedule or the log, checked as `params` include the types.
+  void CaptionTypeBoxes(bool logMode, const THuntParams& params);
   void SetNewItemsBox(int type);
   std::vector<std::string> TypeItems() const;
   platform::TWinControl* FieldControl(THuntField field);
