@@ -14,7 +14,7 @@
 namespace calvenor {
 
 // Design units to pixels as the screens write them: R to the nearest
-// integer with halves to the even neighbour (the design scale's rule), T
+// integer with halves to the even neighbour (the screens' scaling rule), T
 // toward zero, RoundAway to the nearest with halves away from zero (the
 // month view's cells, the day screen, the day list's drag and font size).
 int R(double v);

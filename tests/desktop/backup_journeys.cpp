@@ -19,6 +19,7 @@
 #include "core/startup.h"
 #include "core/texts.h"
 #include "platform/files.h"
+#include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/daynumbers.h"
@@ -186,19 +187,6 @@ void StartToTheMainWindow(TDesktop& d) {
   }, 30000);
 }
 
-// A new project card typed into the card editor, not saved yet.
-TWindow TypeNewProject(TDesktop& d, const std::string& id, const std::string& name) {
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("New Project");
-  const TWindow editor = d.WaitForWindow("BigProjectRecord");
-  d.WaitForFocus(editor, "ClientNumber");
-  d.Type(id);
-  d.Click(editor, "ClientName");
-  d.WaitForFocus(editor, "ClientName");
-  d.Type(name);
-  return editor;
-}
-
 // How many cards of the card file `cards` have the ID `id`.
 int CardsWithId(const fs::path& cards, const std::string& id) {
   int stored = 0;
@@ -277,7 +265,7 @@ TEST(PermissionJourneys, ACardFileOfAnotherUserRefusesTheSaveAndTakesTheCardOnce
   ASSERT_NO_FATAL_FAILURE(WithoutRootsFileRights());
   StartToTheMainWindow(d);
 
-  const TWindow editor = TypeNewProject(d, "PERM1", "Perm Ltd");
+  const TWindow editor = TypeNewCardByMenu(d, "PERM1", "Perm Ltd");
   d.Click(editor, "OKbtn");
   const std::string owner = GetText(3087) + platform::AccountName(int64_t(other));
   d.WaitUntil("the refusal told", [&](const TUiSnapshot& s) {
@@ -321,7 +309,7 @@ TEST(PermissionJourneys, ACardLockFileThatCannotBeMadeIsToldByItsCause) {
   ASSERT_NO_FATAL_FAILURE(WithoutRootsFileRights());
   StartToTheMainWindow(d);
 
-  const TWindow editor = TypeNewProject(d, "LOCK1", "Lockless Ltd");
+  const TWindow editor = TypeNewCardByMenu(d, "LOCK1", "Lockless Ltd");
   const fs::path dir = d.DataDir();
   const fs::path cards = dir / "PROJ.DAF";
   const std::string before = ReadFile(cards);

@@ -7,7 +7,7 @@
 
 namespace calvenor::test {
 
-void AddCardByMenu(TDesktop& d, const std::string& id, const std::string& name) {
+TWindow TypeNewCardByMenu(TDesktop& d, const std::string& id, const std::string& name) {
   d.ClickMenu("TMonthScreen", "Project");
   d.ClickMenuItem("New Project");
   const TWindow card = d.WaitForWindow("BigProjectRecord");
@@ -16,6 +16,11 @@ void AddCardByMenu(TDesktop& d, const std::string& id, const std::string& name) 
   d.Click(card, "ClientName");
   d.WaitForFocus(card, "ClientName");
   d.Type(name);
+  return card;
+}
+
+void AddCardByMenu(TDesktop& d, const std::string& id, const std::string& name) {
+  const TWindow card = TypeNewCardByMenu(d, id, name);
   d.Click(card, "OKbtn");
   d.WaitForWindowGone("BigProjectRecord");
 }

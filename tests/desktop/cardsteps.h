@@ -8,8 +8,11 @@
 
 namespace calvenor::test {
 
-// Project › New Project: a card with the ID and name typed into its boxes,
-// saved with OK; returns once the card editor has closed.
+// Project › New Project: a card with the ID and name typed into its boxes;
+// returns the card editor, not saved.
+TWindow TypeNewCardByMenu(TDesktop& d, const std::string& id, const std::string& name);
+
+// The same card saved with OK; returns once the card editor has closed.
 void AddCardByMenu(TDesktop& d, const std::string& id, const std::string& name);
 
 // Log › Back to the log, then Insert: a time slip of today for the project
