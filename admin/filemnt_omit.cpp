@@ -251,6 +251,10 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
   // network drive each open is several round trips to the file server.
   CalSetReader schedule;
   CalRecordMarker marks;
+  // A run ended between a record's mark and its quick record leaves the
+  // marker: the next start builds the schedule's companions anew.
+  const std::string marksUnderWay = CalMarksUnderWayPath(sched);
+  bool markerWritten = false;
   const auto archive = [&](int32_t n, const TEventRecord& stored) {
     if (n >= count) return false;
     TEventRecord event = stored;
@@ -271,6 +275,14 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
       }
       items.insert(itemBytes);
     }
+    if (!markerWritten) {
+      if (const IoStatus st = platform::ReplaceFile(marksUnderWay, ""); !st.ok()) {
+        ReportIOError(st, "FMARC4");
+        allMoved = false;
+        return false;
+      }
+      markerWritten = true;
+    }
     event.Deleted = 1;
     if (!marks.WriteWithQuick(sched, n, event, "FMARC2").ok()) {
       allMoved = false;
@@ -289,8 +301,10 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
   for (const auto& [log, items] : held)
     if (platform::FileExists(log)) (void)ReindexEventFile(log, run);
   // A mark that failed may have reached the record and not its quick
-  // record: the schedule's companions are built again from its records.
-  if (markFailed) (void)ReindexEventFile(sched, run);
+  // record: the schedule's companions are built again from its records (or,
+  // when that fails too, at the next start, by the marker left).
+  const bool companionsFit = !markFailed || ReindexEventFile(sched, run);
+  if (markerWritten && companionsFit) (void)platform::DeleteFile(marksUnderWay);
   // Only when every finished event is in its log does the schedule lose them.
   if (allMoved) allMoved = OmitEventFile(sched, cutOff, run);
   SetLogFileNames(State.SelectedDay);

@@ -412,22 +412,30 @@ IoStatus ReindexBoardFiles() {
 
 IoStatus ReindexBoardArchive() { return ReindexBoard(TBoardKind::kArchive); }
 
+std::string CalMarksUnderWayPath(std::string_view dafPath) { return CalCompanionPath(dafPath, "MRK"); }
+
 bool RepairCalendarCompanions(std::string_view dafPath) {
   const std::string daf = ResolveDataPath(dafPath);
   const std::string journal = SetSwapJournalPath(daf);
+  const std::string marks = CalMarksUnderWayPath(daf);
   const bool swapLeft = platform::FileExists(journal);
-  if (!swapLeft && !CalCompanionsOutOfStep(daf)) return false;
+  if (!swapLeft && !platform::FileExists(marks) && !CalCompanionsOutOfStep(daf)) return false;
   const bool schedule = daf == ResolveDataPath(Paths.SchedPath.view());
   const char* lock = schedule ? "SCHED" : "LOG";
   Lock(lock, "FMRIE !!");
   if (LockBusy != 0) return false;
   // A swap of the set cut short is finished (or undone) first; what still
-  // does not fit afterwards is built from the records.
+  // does not fit afterwards is built from the records. Marks left under way
+  // (looked at again under the lock: the run that wrote them removes them
+  // before it lets the lock go) may have left any quick record behind its
+  // record.
   if (swapLeft) (void)SettleSetSwap(journal);
+  const bool marksLeft = platform::FileExists(marks);
   bool rebuilt = false;
   TReindexReport report;
-  if (CalCompanionsOutOfStep(daf) && ReindexCalendarSet(daf, &report).ok()) {
+  if ((marksLeft || CalCompanionsOutOfStep(daf)) && ReindexCalendarSet(daf, &report).ok()) {
     rebuilt = true;
+    if (marksLeft) (void)platform::DeleteFile(marks);  // one left is built again at the next start
     WriteTraceLine("Reindex  " + daf + "  records=" + std::to_string(report.Records));
     if (report.Records > 1) ShowDialog(GetText(1912) + daf + GetText(1913), 0, GetText(29));
   }

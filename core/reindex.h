@@ -98,11 +98,22 @@ platform::IoStatus ReindexBoardFiles();
 // The same for the message archive MESSARC.
 platform::IoStatus ReindexBoardArchive();
 
+// A run that writes marks into many records of a set in place, each record
+// followed by its quick record (the archive's deleted marks), keeps this
+// file beside the record file, <STEM>.MRK, from before its first write
+// until its last: a copy of the program that ended between a record and its
+// quick record leaves it behind, and the next RepairCalendarCompanions
+// builds the companions anew (a quick record that differs from its record
+// does not show in the sizes or index slots CalCompanionsOutOfStep looks at).
+std::string CalMarksUnderWayPath(std::string_view dafPath);
+
 // The start's repair of a calendar set: when a swap of the set was cut short
-// (its journal is there) or its companions do not fit its records (see
-// CalCompanionsOutOfStep), takes the set's lock ("SCHED" for the schedule,
-// "LOG" for a monthly log), settles the swap (SettleSetSwap), looks again
-// (another copy may have rebuilt them meanwhile) and rebuilds them. When the .DAF holds events, the user is told
+// (its journal is there), a run of marks was (CalMarksUnderWayPath) or its
+// companions do not fit its records (see CalCompanionsOutOfStep), takes the
+// set's lock ("SCHED" for the schedule, "LOG" for a monthly log), settles
+// the swap (SettleSetSwap), looks again (another copy may have rebuilt them
+// meanwhile) and rebuilds them; the marker of the marks goes once they are
+// rebuilt. When the .DAF holds events, the user is told
 // once (texts 1912 and 1913); a set with its header only gets its empty
 // companions without a word. True when the companions were rebuilt.
 bool RepairCalendarCompanions(std::string_view dafPath);

@@ -937,8 +937,10 @@ TEST_F(FileMaintTest, RepeatFactorKeepsEachSeriesPhaseOnToday) {
 // Archive: finished one-time events become items of their month logs (56
 // hours for 0900 on one day to 1700 two days later), the schedule keeps the
 // later ones; a recurring series that ended is dropped, not archived. Killed
-// before any file operation, a rerun after the restart ends with each event
-// in its log exactly once and nothing lost.
+// before any file operation (between a record's deleted mark and its quick
+// record too), the next start finds the schedule's companions fitting its
+// records, and a rerun after it ends with each event in its log exactly once
+// and nothing lost.
 TEST_F(FileMaintTest, ArchiveMovesFinishedEventsOnceEach) {
   const int32_t cut = Day(2005, 2, 28);
   TEventRecord trip = Item("trip", Day(2005, 1, 10), Day(2005, 1, 12));
@@ -975,6 +977,13 @@ TEST_F(FileMaintTest, ArchiveMovesFinishedEventsOnceEach) {
     reset();
     const bool killed = test::RunKilledBefore(k, [&] { (void)ArchiveOldEvents(cut, TMaintRun{}); });
     for (const char* lock : {"SCHED.LOK", "LOG.LOK"}) fs::remove(PathOf(lock));
+    // The next start.
+    std::vector<test::ShownBox> shown;
+    test::CollectMessageBoxes(shown);
+    (void)RepairCalendarCompanions(daf);
+    DialogHandler = nullptr;
+    EXPECT_EQ(test::CalSetDisagreements(daf), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(CalMarksUnderWayPath(daf)));
     ASSERT_TRUE(ArchiveOldEvents(cut, TMaintRun{}));
     EXPECT_EQ(Subjects(daf), std::vector<std::string>{"later"});
     EXPECT_EQ(logItems("JAN05LOG.DAF"), std::vector<std::string>{"trip"});

@@ -21,7 +21,7 @@
 //     as it was or as the run made it: no run here drops an event),
 //   - every calendar file's index, keys and quick records fit its records
 //     (the calendar shows every event), and
-//   - no journal and no staging file is left behind.
+//   - no journal, marker of marks under way or staging file is left behind.
 // One line per run, the figures at the end. Exit code 0 when every run
 // passed, 1 when one did not, 2 for bad arguments.
 
@@ -116,6 +116,7 @@ std::vector<std::string> StartAndCheck(const std::string& dir, int32_t events) {
     const std::string name = e.path().filename().string();
     if (!name.empty() && name.back() == '~') problems.push_back("left behind: " + name);
     if (name.size() > 4 && name.substr(name.size() - 4) == ".JNL") problems.push_back("journal left: " + name);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".MRK") problems.push_back("marks marker left: " + name);
   }
   return problems;
 }
