@@ -34,18 +34,20 @@ endfunction()
 # its batch: a second definition, or worse, an overload that wins a call
 # silently. So a unit is compiled alone when a name it defines at the top
 # level (a function, a constant, a type) is defined at the top level of
-# another unit of the folder too, or when it opens a namespace to the rest
-# of its unit (`using namespace`). The scan is coarse, and errs towards
-# compiling a unit alone.
+# another unit of the folder too, or when it opens a namespace anywhere
+# (`using namespace`, in a routine too: the headers the other units of a
+# batch bring in can give that namespace a name the routine calls, and the
+# call then becomes ambiguous or goes elsewhere). The scan is coarse, and
+# errs towards compiling a unit alone.
 function(calvenor_unity_library target)
   set(units)
   foreach(src IN LISTS ARGN)
-    file(STRINGS ${src} lines REGEX "^[A-Za-z_]")
+    file(STRINGS ${src} lines REGEX "^([A-Za-z_]|[ \t]+using namespace)")
     set(names)
     foreach(line IN LISTS lines)
       if(line MATCHES "^(namespace|template|typedef|extern|return|static_assert)[^A-Za-z0-9_]")
         continue()
-      elseif(line MATCHES "^using namespace")
+      elseif(line MATCHES "^[ \t]*using namespace")
         list(APPEND names "<using namespace>")
       elseif(line MATCHES "^(struct|class|enum|union) (class )?([A-Za-z_][A-Za-z0-9_]*)")
         list(APPEND names ${CMAKE_MATCH_3})
