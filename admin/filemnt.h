@@ -30,6 +30,7 @@
 
 #include "core/board.h"
 #include "core/cards.h"
+#include "core/paths.h"
 #include "core/popcal.h"
 #include "core/rebuild.h"
 #include "core/reindex.h"
@@ -101,12 +102,13 @@ bool OmitEventFile(std::string_view dafPath, int32_t cutOff, const TMaintRun& ru
 // step is left for later.
 bool OmitCardsAndMessages(const TMaintRun& run);
 
-// Marks deleted the schedule events of `card` (by its key; with `all` false
-// only those of its plan), under the SCHED lock, then erases its plan file.
+// Marks deleted the schedule events of `card` in the schedule of `paths`
+// (by its key; with `all` false only those of its plan), under the SCHED
+// lock, then erases its plan file.
 // A card without a key has no events, one without a plan no plan events.
 // False, with the plan file left, when the lock was refused or a write
 // failed.
-bool OmitCardSchedule(const TCardRecord& card, bool all);
+bool OmitCardSchedule(const TPathTable& paths, const TCardRecord& card, bool all);
 
 // True for a card omit drops: tagged, or neither key nor name.
 bool CardIsOmitted(const TCardRecord& card);

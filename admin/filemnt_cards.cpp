@@ -59,8 +59,10 @@ constexpr std::string_view kJournalHead = "CALVENOR OMIT JOURNAL 1";
 constexpr std::string_view kCardScratch = "OMIT.DAF";
 constexpr std::string_view kBoardScratch = "BBSOMIT.DAF";
 
-std::string DataPath(std::string_view name) { return platform::DataFilePath(Paths.DataDir.view(), name); }
-std::string JournalPath() { return DataPath(kJournalName); }
+std::string DataPath(const TPathTable& paths, std::string_view name) {
+  return platform::DataFilePath(paths.DataDir.view(), name);
+}
+std::string JournalPath(const TPathTable& paths) { return DataPath(paths, kJournalName); }
 
 // Journal fields are written with every byte at or below a blank, "%" and
 // DEL as %XX, so that a field can hold any text and the tab parts them.
@@ -176,8 +178,8 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string BodyPath(int32_t n) { return BoardTextPath(n, 0); }
-std::string StagedBodyPath(int32_t n) {
-  return platform::DataFilePath(Paths.BulletinDir.view(), std::to_string(n) + ".NEW");
+std::string StagedBodyPath(const TPathTable& paths, int32_t n) {
+  return platform::DataFilePath(paths.BulletinDir.view(), std::to_string(n) + ".NEW");
 }
 
 bool ParseCount(const std::string& text, int32_t& n) {
@@ -205,29 +207,29 @@ std::string PlanPathOf(std::string_view planFile) {
   return name.empty() ? std::string() : PlanFilePath(name);
 }
 
-std::string NotePathOf(std::string_view ext, std::string_view noteFile) {
+std::string NotePathOf(const TPathTable& paths, std::string_view ext, std::string_view noteFile) {
   const std::string name = platform::SafeNamePart(TrimStr(std::string(noteFile)));
-  if (name.empty() || Paths.NoteDir.empty()) return {};
+  if (name.empty() || paths.NoteDir.empty()) return {};
   const std::string file = UpperCaseStr(name + "." + std::string(ext));
-  const std::string found = platform::FindFileNoCase(Paths.NoteDir.view(), file);
-  return found.empty() ? platform::JoinPath(Paths.NoteDir.view(), file) : found;
+  const std::string found = platform::FindFileNoCase(paths.NoteDir.view(), file);
+  return found.empty() ? platform::JoinPath(paths.NoteDir.view(), file) : found;
 }
 
 // Runs one step; false when it could not be done (the journal stays and the
 // step is tried again later).
-bool RunStep(const TJournalStep& s) {
+bool RunStep(const TPathTable& paths, const TJournalStep& s) {
   const auto& f = s.Fields;
   if (s.Kind == "MARK" && f.size() == 3) {
     TCardRecord card;
     card.CardId = f[1];
     card.PlanFile = f[2];
-    return OmitCardSchedule(card, f[0] == "1");
+    return OmitCardSchedule(paths, card, f[0] == "1");
   }
-  if (s.Kind == "NOTE" && f.size() == 2) return EraseIfThere(NotePathOf(f[0], f[1]), "FMOP5");
+  if (s.Kind == "NOTE" && f.size() == 2) return EraseIfThere(NotePathOf(paths, f[0], f[1]), "FMOP5");
   if (s.Kind == "STAGE") return true;
   int32_t n = 0;
   if (s.Kind == "MOVE" && f.size() == 1 && ParseCount(f[0], n)) {
-    const std::string staged = StagedBodyPath(n);
+    const std::string staged = StagedBodyPath(paths, n);
     if (!platform::FileExists(staged)) return true;  // moved before
     const IoStatus st = platform::RenameFile(staged, BodyPath(n));
     if (!st.ok()) ReportIOError(st, "SOFMOP12");
@@ -239,25 +241,25 @@ bool RunStep(const TJournalStep& s) {
 
 // Puts the journal's state on disk right: undone while its scratch copy is
 // there, else finished. True when no journal is left.
-bool SettleJournal(const TOmitJournal& j) {
-  const std::string scratch = platform::FindFileNoCase(Paths.DataDir.view(), j.Scratch);
+bool SettleJournal(const TPathTable& paths, const TOmitJournal& j) {
+  const std::string scratch = platform::FindFileNoCase(paths.DataDir.view(), j.Scratch);
   bool done = true;
   if (!scratch.empty()) {
     for (const TJournalStep& s : j.Steps) {
       int32_t to = 0;
       if (s.Kind == "STAGE" && s.Fields.size() == 2 && ParseCount(s.Fields[1], to))
-        done = EraseIfThere(StagedBodyPath(to), "FMOPJ") && done;
+        done = EraseIfThere(StagedBodyPath(paths, to), "FMOPJ") && done;
     }
     done = EraseIfThere(scratch, "FMOPJ") && done;
   } else {
     for (const TJournalStep& s : j.Steps) {
-      if (!RunStep(s)) {
+      if (!RunStep(paths, s)) {
         done = false;
         break;
       }
     }
   }
-  if (done) done = EraseIfThere(JournalPath(), "FMOPJ");
+  if (done) done = EraseIfThere(JournalPath(paths), "FMOPJ");
   return done;
 }
 
@@ -280,9 +282,9 @@ bool TakeOnce(std::string_view name, std::string_view purpose) {
 }
 
 // Settles a journal left by an earlier run; the caller holds the locks.
-bool SettleLeftJournal(bool& settledOne) {
+bool SettleLeftJournal(const TPathTable& paths, bool& settledOne) {
   settledOne = false;
-  const std::string path = platform::FindFileNoCase(Paths.DataDir.view(), kJournalName);
+  const std::string path = platform::FindFileNoCase(paths.DataDir.view(), kJournalName);
   if (path.empty()) return true;
   std::string text;
   const IoStatus st = platform::ReadWholeFile(path, text);
@@ -293,7 +295,7 @@ bool SettleLeftJournal(bool& settledOne) {
   TOmitJournal j;
   if (!j.Parse(text)) return false;  // damaged: left in place for a look
   settledOne = true;
-  return SettleJournal(j);
+  return SettleJournal(paths, j);
 }
 
 bool FreeSpaceRefuses(int64_t bytes, const TMaintRun& run) {
@@ -340,27 +342,27 @@ bool ForEachRawRecord(const std::string& path, size_t size, std::string_view tag
 // steps. False (reported with `writeTag` / `swapTag`) when the file was left
 // as it was; true once the new file is in place, even when a step is left
 // for later.
-bool SwapInCompacted(const std::string& target, std::string_view scratchName, const std::string& bytes,
+bool SwapInCompacted(const TPathTable& paths, const std::string& target, std::string_view scratchName, const std::string& bytes,
                      TOmitJournal journal, std::string_view writeTag, std::string_view swapTag) {
-  const std::string scratch = DataPath(scratchName);
+  const std::string scratch = DataPath(paths, scratchName);
   const std::string base = FileNameOf(target);
   journal.Scratch = FileNameOf(scratch);
   journal.Target = base;
   const auto undo = [&] {
     for (const TJournalStep& s : journal.Steps) {
       int32_t to = 0;
-      if (s.Kind == "STAGE" && s.Fields.size() == 2 && ParseCount(s.Fields[1], to)) (void)EraseIfThere(StagedBodyPath(to), writeTag);
+      if (s.Kind == "STAGE" && s.Fields.size() == 2 && ParseCount(s.Fields[1], to)) (void)EraseIfThere(StagedBodyPath(paths, to), writeTag);
     }
     (void)EraseIfThere(scratch, writeTag);
-    (void)EraseIfThere(JournalPath(), writeTag);
+    (void)EraseIfThere(JournalPath(paths), writeTag);
   };
   IoStatus st = platform::ReplaceFile(scratch, bytes);
-  if (st.ok() && !journal.Steps.empty()) st = platform::ReplaceFile(JournalPath(), journal.Text());
+  if (st.ok() && !journal.Steps.empty()) st = platform::ReplaceFile(JournalPath(paths), journal.Text());
   for (const TJournalStep& s : journal.Steps) {
     int32_t from = 0, to = 0;
     if (!st.ok()) break;
     if (s.Kind != "STAGE" || s.Fields.size() != 2 || !ParseCount(s.Fields[0], from) || !ParseCount(s.Fields[1], to)) continue;
-    const std::string staged = StagedBodyPath(to);
+    const std::string staged = StagedBodyPath(paths, to);
     if (platform::FileExists(staged)) st = platform::DeleteFile(staged);
     if (st.ok()) st = platform::LinkFile(BodyPath(from), staged);
     if (!st.ok() && st.code != platform::kIoFileExists) st = platform::CopyFileAtomic(BodyPath(from), staged);
@@ -368,7 +370,7 @@ bool SwapInCompacted(const std::string& target, std::string_view scratchName, co
   if (st.ok()) {
     // The file as it was stays beside it until the next maintenance.
     const std::string dot = base.substr(0, base.rfind('.'));
-    const std::string backup = DataPath(UpperCaseStr(dot) + ".BAK");
+    const std::string backup = DataPath(paths, UpperCaseStr(dot) + ".BAK");
     if (platform::FileExists(backup)) st = platform::DeleteFile(backup);
     if (st.ok()) {
       st = platform::LinkFile(target, backup);
@@ -387,7 +389,7 @@ bool SwapInCompacted(const std::string& target, std::string_view scratchName, co
     return false;
   }
   MakeWritable(target);
-  if (!journal.Steps.empty()) (void)SettleJournal(journal);
+  if (!journal.Steps.empty()) (void)SettleJournal(paths, journal);
   return true;
 }
 
@@ -464,7 +466,7 @@ std::set<int32_t> TaggedCardsToKeep(const std::string& daf) {
 }
 
 // Compacts the card file of `kind`.
-void OmitCardFile(int16_t kind, const TMaintRun& run) {
+void OmitCardFile(const TPathTable& paths, int16_t kind, const TMaintRun& run) {
   std::string daf;
   {
     ScopedRestore keepKind(Cards.CardFileKind, kind);
@@ -509,13 +511,13 @@ void OmitCardFile(int16_t kind, const TMaintRun& run) {
     return true;
   });
   if (!read) return;
-  (void)SwapInCompacted(daf, kCardScratch, out, std::move(journal), "FMOP2",
+  (void)SwapInCompacted(paths, daf, kCardScratch, out, std::move(journal), "FMOP2",
                         "FMOP6 " + std::to_string(kind));
 }
 
 // Compacts MESSAGE.DAF: the messages their senders deleted go with their
 // bodies, the others move up with theirs.
-void OmitMessages() {
+void OmitMessages(const TPathTable& paths) {
   const TBoardFiles files = BoardFiles(TBoardKind::kMessages);
   platform::FileInfo info;
   if (!platform::GetFileInfo(files.Daf, info).ok() || !info.is_regular) return;
@@ -542,12 +544,12 @@ void OmitMessages() {
   }
   for (int32_t n = kept; n < count; ++n) journal.Steps.push_back({"BODY", {std::to_string(n)}});
   if (moves.empty() && kept == count) return;  // nothing to drop
-  (void)SwapInCompacted(files.Daf, kBoardScratch, out, std::move(journal), "SOFMOP11", "SOFMOP12");
+  (void)SwapInCompacted(paths, files.Daf, kBoardScratch, out, std::move(journal), "SOFMOP11", "SOFMOP12");
 }
 
 // Compacts ACCT.DAF: the accounts with a removal mark go.
-void OmitAccounts(const TMaintRun& run) {
-  const std::string daf = ResolveDataPath(Paths.AccountPath.view());
+void OmitAccounts(const TPathTable& paths, const TMaintRun& run) {
+  const std::string daf = ResolveDataPath(paths.AccountPath.view());
   platform::FileInfo info;
   if (daf.empty() || !platform::GetFileInfo(daf, info).ok() || !info.is_regular) return;
   const int64_t bytes = info.size / int64_t(TAccountRecord::kSize) * int64_t(TAccountRecord::kSize);
@@ -563,7 +565,7 @@ void OmitAccounts(const TMaintRun& run) {
     return true;
   });
   if (!read || !dropped) return;
-  (void)SwapInCompacted(daf, kCardScratch, out, TOmitJournal{}, "FMOP8", "FMOP12");
+  (void)SwapInCompacted(paths, daf, kCardScratch, out, TOmitJournal{}, "FMOP8", "FMOP12");
 }
 
 }  // namespace
@@ -604,7 +606,7 @@ void TidyPostalCode(TCardRecord& card) {
   card.Zip = zip;
 }
 
-bool OmitCardSchedule(const TCardRecord& card, bool all) {
+bool OmitCardSchedule(const TPathTable& paths, const TCardRecord& card, bool all) {
   const std::string key = card.CardId.str();
   const std::string plan = card.PlanFile.str();
   // A card without a key has no events; a card without a plan has no plan
@@ -613,7 +615,7 @@ bool OmitCardSchedule(const TCardRecord& card, bool all) {
   if (TrimStr(key).empty()) return EraseIfThere(PlanPathOf(plan), "FMOP5");
   ScopedLocks locks;
   if (!locks.Take("SCHED", "FMOPE !!")) return false;
-  const std::string sched = ResolveDataPath(Paths.SchedPath.view());
+  const std::string sched = ResolveDataPath(paths.SchedPath.view());
   if (!platform::FileExists(sched)) return EraseIfThere(PlanPathOf(plan), "FMOP5");
   std::vector<std::pair<int32_t, TEventRecord>> marks;
   {
@@ -639,7 +641,7 @@ bool FinishInterruptedOmit(bool wait) {
   // Asked at every start: the journal and the scratch copies are only ever
   // made under their upper-case names, so one look at each name does (no
   // listing of the directory).
-  const auto there = [](std::string_view name) {
+  const auto there = [&](std::string_view name) {
     return platform::FileExists(platform::JoinPath(Paths.DataDir.view(), name));
   };
   const bool journal = there(kJournalName);
@@ -651,12 +653,12 @@ bool FinishInterruptedOmit(bool wait) {
   if (!journal) {
     // A scratch copy without a journal: a pass cut short before its file
     // was replaced; the file stands as it was.
-    (void)EraseIfThere(DataPath(kCardScratch), "FMOPJ");
-    (void)EraseIfThere(DataPath(kBoardScratch), "FMOPJ");
+    (void)EraseIfThere(DataPath(Paths, kCardScratch), "FMOPJ");
+    (void)EraseIfThere(DataPath(Paths, kBoardScratch), "FMOPJ");
     return true;
   }
   bool settled = false;
-  const bool done = SettleLeftJournal(settled);
+  const bool done = SettleLeftJournal(Paths, settled);
   if (settled) (void)ReindexCardFiles();
   return done;
 }
@@ -665,7 +667,7 @@ bool OmitCardsAndMessages(const TMaintRun& run) {
   ScopedLocks locks;
   if (!TakeOmitLocks(locks, &TakeWaiting)) return false;
   bool settledBefore = false;
-  if (!SettleLeftJournal(settledBefore)) {
+  if (!SettleLeftJournal(Paths, settledBefore)) {
     // The run before this one is not finished: nothing more is compacted
     // until it is.
     ShowDialog(GetText(2323), 1, GetText(29));
@@ -675,14 +677,14 @@ bool OmitCardsAndMessages(const TMaintRun& run) {
   CardChanges.ProjectPickStale = true;
   // A pass whose journal is left (a step failed; it was reported) ends the
   // run: the next file's journal would take its place.
-  const auto settled = [] { return !platform::FileExists(JournalPath()); };
+  const auto settled = [&] { return !platform::FileExists(JournalPath(Paths)); };
   for (int16_t kind : {kPayeeCards, kPhoneBookCards, kProjectCards}) {
-    OmitCardFile(kind, run);
+    OmitCardFile(Paths, kind, run);
     if (!settled()) break;
   }
-  if (settled()) OmitMessages();
+  if (settled()) OmitMessages(Paths);
   (void)ReindexCardFiles();
-  if (settled()) OmitAccounts(run);
+  if (settled()) OmitAccounts(Paths, run);
   return settled();
 }
 
