@@ -140,7 +140,7 @@ Tinfobase::Tinfobase(platform::TComponent* AOwner) : TForm(AOwner) {
       return;
     const int index = List->ItemAtPos({X, Y}, true);
     const int32_t rec = LineRecord(index);
-    if (rec < 1 || rec > InfobaseRecordCount(Paths.InfobasePath.str())) return;
+    if (rec < 1 || rec > InfobaseRecordCount(infobasePath_)) return;
     dragRecNum_ = rec;
     for (int i = 0; i < List->Count(); ++i) List->SetSelected(i, i == index);
     List->BeginDrag(false);
@@ -233,7 +233,7 @@ int Tinfobase::SelectedRecordLine() const {
 
 bool Tinfobase::ListStillCurrent() {
   platform::FileId now;
-  (void)InfobaseFileStamp(Paths.InfobasePath.str(), now);
+  (void)InfobaseFileStamp(infobasePath_, now);
   if (now == listStamp_) return true;
   ShowDialog(calvenor::GetText(2362), 2, calvenor::GetText(29));
   showItems();
@@ -244,7 +244,7 @@ bool Tinfobase::HeaderRights() const {
   if (newDatabase_ || State.CurrentUserInitials.empty() || IsMainUser()) return true;
   TInfobaseRecord header;
   ClearInfobaseRec(header);
-  (void)ReadInfobaseRecord(Paths.InfobasePath.str(), 0, header);
+  (void)ReadInfobaseRecord(infobasePath_, 0, header);
   return header.Owner.view() == State.CurrentUserInitials.view();
 }
 
@@ -340,15 +340,17 @@ void Tinfobase::FormShow(platform::TObject*) {
 
     // The file on disk in whatever case it has; a new one is named in upper
     // case. The folders keep their own case.
-    Paths.InfobasePath.assign(ResolveDataPath(DatabasePath));
-    newDatabase_ = InfobaseFileKind(Paths.InfobasePath.str()) != TInfobaseFileKind::kDatabase;
-    Label1->SetCaption(InfobaseTitle(Paths.InfobasePath.str()));
+    infobasePath_ = ResolveDataPath(DatabasePath);
+    Paths.InfobasePath.assign(infobasePath_);
+    folders_ = {Paths.DataDir.str(), Paths.NoteDir.str()};
+    newDatabase_ = InfobaseFileKind(infobasePath_) != TInfobaseFileKind::kDatabase;
+    Label1->SetCaption(InfobaseTitle(infobasePath_));
     Label1->Font()->SetSize(12);
     Label1->Font()->SetStyle({platform::fsBold});
     // An interrupted compaction is finished before anything is listed.
-    if (!newDatabase_) (void)RecoverInfobaseCompaction({Paths.DataDir.str(), Paths.NoteDir.str()});
+    if (!newDatabase_) (void)RecoverInfobaseCompaction(folders_);
     ClearInfobaseRec(InfobaseRec);
-    if (!newDatabase_) (void)ReadInfobaseRecord(Paths.InfobasePath.str(), 0, InfobaseRec);
+    if (!newDatabase_) (void)ReadInfobaseRecord(infobasePath_, 0, InfobaseRec);
     const bool rights = HeaderRights();
     editHeadings->SetVisible(rights);
     editFieldWidths->SetVisible(rights);
@@ -384,9 +386,9 @@ void Tinfobase::showItems() {
   // Taken before the records are read: a compaction in between leaves an
   // older stamp, so the lines are refused rather than trusted.
   listStamp_ = platform::FileId{};
-  (void)InfobaseFileStamp(Paths.InfobasePath.str(), listStamp_);
+  (void)InfobaseFileStamp(infobasePath_, listStamp_);
   try {
-    list = BuildInfobaseList(ListInput(), Paths.InfobasePath.str());
+    list = BuildInfobaseList(ListInput(), infobasePath_);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "IBAI");
   }
@@ -427,14 +429,14 @@ void Tinfobase::PaintScreen() {
 void Tinfobase::SetHeaders() {
   TInfobaseRecord header;
   ClearInfobaseRec(header);
-  (void)ReadInfobaseRecord(Paths.InfobasePath.str(), 0, header);
+  (void)ReadInfobaseRecord(infobasePath_, 0, header);
   InfobaseRec = header;
   sections_ = InfobaseHeaderSections(header, taggedView_ || totalsView_, newDatabase_);
   ListHeader->Invalidate();
 }
 
 void Tinfobase::OpenRecord(bool newRecord) {
-  const std::string path = Paths.InfobasePath.str();
+  const std::string path = infobasePath_;
   ClearInfobaseRec(InfobaseRec);
   (void)ReadInfobaseRecord(path, 0, InfobaseRec);
   State.NewItem = false;
@@ -467,7 +469,7 @@ bool Tinfobase::MakeNewDatabase() {
   // The file may be there already, empty; when another station has made
   // the database meanwhile its header stays.
   platform::File f;
-  platform::IoStatus s = f.OpenOrCreate(Paths.InfobasePath.str());
+  platform::IoStatus s = f.OpenOrCreate(infobasePath_);
   if (s.ok()) {
     int64_t size = 0;
     s = f.Size(size);
@@ -482,7 +484,7 @@ bool Tinfobase::MakeNewDatabase() {
     ReportIOError(s, "IBEDIT1");
     return false;
   }
-  (void)platform::MakeWritable(Paths.InfobasePath.str());
+  (void)platform::MakeWritable(infobasePath_);
   newDatabase_ = false;
   return true;
 }
@@ -514,7 +516,7 @@ void Tinfobase::editHeadingsClick(platform::TObject*) {
   // record that making it writes.
   if (newDatabase_ && !MakeNewDatabase()) return;
   ClearInfobaseRec(InfobaseRec);
-  (void)ReadInfobaseRecord(Paths.InfobasePath.str(), 0, InfobaseRec);
+  (void)ReadInfobaseRecord(infobasePath_, 0, InfobaseRec);
   InfobaseRecNo = 0;
   State.NewItem = false;
   {
@@ -528,7 +530,7 @@ void Tinfobase::editHeadingsClick(platform::TObject*) {
 void Tinfobase::delBtnClick(platform::TObject*) {
   const int line = SelectedRecordLine();
   if (line < 0 || Switches.ReadOnlyUser || !ListStillCurrent()) return;
-  const std::string path = Paths.InfobasePath.str();
+  const std::string path = infobasePath_;
   const int32_t n = LineRecord(line);
   if (n >= InfobaseRecordCount(path)) return;
   TInfobaseRecord rec;
@@ -574,7 +576,7 @@ void Tinfobase::ListHeaderSectionResize(int section, int width) {
 }
 
 void Tinfobase::viewFieldWidthsClick(platform::TObject* Sender) {
-  const std::string path = Paths.InfobasePath.str();
+  const std::string path = infobasePath_;
   TInfobaseRecord header;
   if (!ReadInfobaseRecord(path, 0, header).ok()) return;
   const bool tagColumn = taggedView_ || totalsView_;
@@ -668,7 +670,7 @@ void Tinfobase::FormKeyPress(platform::TObject* Sender, char& Key) {
 }
 
 void Tinfobase::fileDeleteClick(platform::TObject*) {
-  const TCompactResult r = CompactInfobase(Paths.InfobasePath.str(), {Paths.DataDir.str(), Paths.NoteDir.str()});
+  const TCompactResult r = CompactInfobase(infobasePath_, folders_);
   switch (r.Outcome) {
     case TCompactOutcome::kLockGivenUp:
       return;
@@ -719,7 +721,7 @@ void Tinfobase::PrintListLines(const std::vector<std::string>& lines) {
       c->LineTo(p->PageWidth() - 3, int(p->PageHeight() / 10.16));
       c->MoveTo(0, int(p->PageHeight() / 8.2));
       c->LineTo(p->PageWidth() - 3, int(p->PageHeight() / 8.2));
-      const std::string title = UpperCaseStr(InfobaseTitle(Paths.InfobasePath.str()));
+      const std::string title = UpperCaseStr(InfobaseTitle(infobasePath_));
       c->Font()->SetName("Arial");
       c->Font()->SetSize(15);
       c->Font()->SetStyle({platform::fsBold});
@@ -756,7 +758,7 @@ void Tinfobase::filePrintClick(platform::TObject* Sender) {
     if (!dialog.Execute()) return;
     TInfobaseRecord header;
     ClearInfobaseRec(header);
-    (void)ReadInfobaseRecord(Paths.InfobasePath.str(), 0, header);
+    (void)ReadInfobaseRecord(infobasePath_, 0, header);
     PrintInfobaseRecord(header);
     return;
   }

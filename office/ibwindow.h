@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "office/ibase.h"
+#include "office/ibcompact.h"
 #include "office/iblist.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -111,6 +112,9 @@ class Tinfobase : public platform::TForm {
   // line leads to the record that now has its old number.
   bool ListStillCurrent();
 
+  // The database file and the data and note folders, as the window showed.
+  std::string infobasePath_;
+  TInfobaseFolders folders_;
   std::vector<THeaderSection> sections_;
   std::vector<int32_t> lineRecords_;
   platform::FileId listStamp_;   // the database file the lines were built from
