@@ -133,11 +133,10 @@ void OfferRecurringAlarms(const AlarmPass& pass) {
 constexpr int64_t kSlipSize = int64_t(TTimeSlipRecord::kSize);
 
 // A failure of the time-slip file goes to the trace log only (the caller
-// decides what to tell); LastIOResult keeps the operation's own result.
+// decides what to tell from the status it is given).
 void LogSlipFailure(const IoStatus& st, const char* where) {
   if (st.ok()) return;
   WriteTraceLine(ErrorLogLine(st.code, where));
-  LastIOResult = st.code;
 }
 
 IoStatus ReadSlip(File& file, int64_t slot, TTimeSlipRecord& rec) {
@@ -319,7 +318,6 @@ void UpdateAlarmList() {
   }
   Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
   if (exists) MakeWritable(daf);
-  LastIOResult = result.code;
 }
 
 void AddDueAlarm(int32_t n) {
@@ -360,10 +358,7 @@ void SetDueAlarmTime(int k, int t) {
 
 IoStatus TimeSlipFile(int32_t n, char op) {
   const std::string_view path = Paths.TimeSlipPath.view();
-  if (PathDir(path).empty() || PathName(path).empty()) {
-    LastIOResult = platform::kIoFileNotAssigned;
-    return IoStatus::Code(platform::kIoFileNotAssigned);
-  }
+  if (PathDir(path).empty() || PathName(path).empty()) return IoStatus::Code(platform::kIoFileNotAssigned);
   const std::string file_path = platform::DataFilePath(PathDir(path), PathName(path));
   File file;
   // Made only when missing: a file that exists but cannot be opened now is
@@ -379,7 +374,6 @@ IoStatus TimeSlipFile(int32_t n, char op) {
     st = closed;
     LogSlipFailure(st, "TMSLP-X");
   }
-  LastIOResult = st.code;
   return st;
 }
 

@@ -83,7 +83,7 @@ void UpdateTodayAlarms(int32_t n);
 //     occurrence ended yesterday with a snooze rolled over to today.
 // Each event found is offered to the table as AddDueAlarm does. A schedule
 // that cannot be read gives an empty table; read failures are reported by
-// the readers and the last result is left in LastIOResult.
+// the readers.
 void UpdateAlarmList();
 
 // Offers record n of the schedule (read with the tag "GAL1") to the table:
@@ -133,8 +133,7 @@ void SetDueAlarmTime(int k, int t);
 // The file is made when it does not exist; an existing file is never
 // emptied, also when it cannot be opened (the failure is returned). Nothing
 // is shown: failures and reads past the end go to the trace log as error
-// lines ("TMSLP-R" ...), and the status is returned and left in
-// LastIOResult.
+// lines ("TMSLP-R" ...), and the status is returned.
 IoStatus TimeSlipFile(int32_t n, char op);
 
 // s seconds as "hh:mm:ss": whole hours (modulo 256), minutes and seconds,

@@ -56,7 +56,6 @@ bool LastRecordOfScan(CalSetReader& reader, std::string_view recordTag, int32_t&
   if (!st.ok()) {
     reader.SetTag(recordTag);
     ReportIOError(st, "RCR-" + std::string(recordTag));
-    LastIOResult = st.code;
     result = st;
     return false;
   }
@@ -71,10 +70,7 @@ bool LastRecordOfScan(CalSetReader& reader, std::string_view recordTag, int32_t&
 bool StartScan(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view recordTag, int32_t& last,
                IoStatus& result) {
   if (!LastRecordOfScan(reader, recordTag, last, result)) return false;
-  if (last < 1 || firstDay > lastDay) {
-    LastIOResult = 0;
-    return false;
-  }
+  if (last < 1 || firstDay > lastDay) return false;
   return true;
 }
 
@@ -109,7 +105,6 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
     if (EndsBefore(slot, rec, firstDay)) return true;
     return fn(n, rec, slot);
   });
-  LastIOResult = result.code;
   return result;
 }
 
@@ -139,7 +134,6 @@ IoStatus ForEachEventOnDaysAtOnce(CalSetReader& reader, int32_t firstDay, int32_
     fn(n, rec, slot);
     return true;
   }));
-  LastIOResult = result.code;
   return result;
 }
 
@@ -181,8 +175,6 @@ IoStatus ForEachEventOnDayKept(CalSetReader& reader, int32_t day, std::string_vi
     kept.Day = day;
     kept.Data = data;
     kept.Index = index;
-  } else {
-    LastIOResult = 0;
   }
   for (const TKeptDay::TItem& item : kept.Items) fn(item.N, item.Rec, item.Slot);
   return result;

@@ -65,8 +65,7 @@ bool ForEachFlagged(const uint8_t* flags, int n, Fn&& fn) {
 // EndDate reaches firstDay. Index blocks are read with the location tag
 // `indexTag`, records with `recordTag`; a block or record that cannot be
 // read is reported by the reader and passed over. fn returns false to end
-// the scan. The status of the first failure (ok when none) is returned and
-// left in LastIOResult.
+// the scan. The status of the first failure (ok when none) is returned.
 IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
                             std::string_view recordTag,
                             const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn);

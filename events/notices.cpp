@@ -138,7 +138,6 @@ IoStatus WriteUserSignal(std::string_view initials, int32_t day, std::string_vie
   const auto out = EncodeRecord(rec);
   const IoStatus written =
       platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
-  LastIOResult = written.code;
   MakeWritable(path);
   return written;
 }
@@ -159,7 +158,6 @@ bool ClaimUserSignal(std::string_view initials, TUserSignal& signal, bool& found
   if (!moved.ok()) {
     // Gone meanwhile (another copy of the same user claimed it): nothing to read.
     if (moved.code == platform::kIoFileNotFound || moved.code == platform::kIoPathNotFound) return true;
-    LastIOResult = moved.code;
     return false;
   }
   found = true;
@@ -167,7 +165,6 @@ bool ClaimUserSignal(std::string_view initials, TUserSignal& signal, bool& found
   const IoStatus read = platform::ReadWholeFile(mine, bytes, kMaxSignalBytes);
   if (read.ok() && SignalRecordText(bytes, text)) signal = ParseUserSignal(text);
   (void)platform::DeleteFile(mine);  // claimed under a name of its own: never read twice
-  LastIOResult = read.code;
   return read.ok();
 }
 
@@ -233,7 +230,6 @@ TNoticeWrite AppendNoticeText(std::string_view initials, std::string_view text, 
   if (st.ok()) st = file.Append(text);
   const IoStatus closed = file.Close();
   if (st.ok()) st = closed;
-  LastIOResult = st.code;
   MakeWritable(path);
   Unlock(lock);
   failure = st;

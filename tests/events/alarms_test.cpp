@@ -373,7 +373,6 @@ TEST_F(TimeSlipTest, ParkingWritesRecordZeroAndTheFirstFreeSlotOrAppends) {
   ASSERT_TRUE(TimeSlipFile(99, 'W').ok());
   EXPECT_EQ(EventNums(), (std::vector<int32_t>{22, 11, 21, 13, 22}));
   EXPECT_EQ(TimeSlipSlot, 5);  // parking leaves it alone
-  EXPECT_EQ(LastIOResult, 0);
 }
 
 TEST_F(TimeSlipTest, ParkingIntoAFileThatIsNotThereMakesIt) {
@@ -415,7 +414,6 @@ TEST_F(TimeSlipTest, ReadingAndWritingASlot) {
   Records.TimeSlipRec = Slip(77, "kept");
   const IoStatus st = TimeSlipFile(3, 'R');
   EXPECT_EQ(st.code, platform::kIoReadPastEnd);
-  EXPECT_EQ(LastIOResult, platform::kIoReadPastEnd);
   EXPECT_EQ(Records.TimeSlipRec.EventNum, 77);
   EXPECT_EQ(TimeSlipFile(-1, 'R').code, platform::kIoReadPastEnd);
   EXPECT_FALSE(TimeSlipFile(-1, 'W').ok());
@@ -430,7 +428,6 @@ TEST_F(TimeSlipTest, AFileThatCannotBeOpenedIsNeverReplaced) {
   { platform::File f; ASSERT_TRUE(f.Create(inside.string()).ok()); }
   Records.TimeSlipRec = Slip(5, "x");
   EXPECT_FALSE(TimeSlipFile(99, 'W').ok());
-  EXPECT_NE(LastIOResult, 0);
   EXPECT_TRUE(std::filesystem::is_directory(SlipPath()));
   EXPECT_TRUE(std::filesystem::exists(inside));
   EXPECT_TRUE(shown_.empty());

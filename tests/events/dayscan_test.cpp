@@ -31,13 +31,12 @@ struct TScan {
   };
   std::vector<TSeen> Seen;
   int Code = 0;
-  int32_t Last = 0;
   std::vector<std::string> Shown;
   bool operator==(const TScan&) const = default;
 };
 
 void PrintTo(const TScan& s, std::ostream* os) {
-  *os << "code " << s.Code << " last " << s.Last << " seen";
+  *os << "code " << s.Code << " seen";
   for (const TScan::TSeen& r : s.Seen) *os << " " << r.N << "(" << r.Begin << "-" << r.End << ")";
   *os << " shown " << s.Shown.size();
 }
@@ -95,7 +94,6 @@ class DayScanTest : public test::ScheduleTest {
     auto take = [&out](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
       out.Seen.push_back({n, rec.BeginDate, rec.EndDate, rec.Description[0].str(), slot.Start, slot.Span});
     };
-    LastIOResult = -1;
     const IoStatus st =
         atOnce ? ForEachEventOnDaysAtOnce(reader, from, to, "TI", "TR", take)
                : ForEachEventOnDays(reader, from, to, "TI", "TR", [&](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
@@ -103,7 +101,6 @@ class DayScanTest : public test::ScheduleTest {
                    return true;
                  });
     out.Code = st.code;
-    out.Last = LastIOResult;
     out.Shown = shown_;
     return out;
   }
@@ -136,7 +133,6 @@ TEST_F(DayScanTest, ReadingTheRecordsAtOncePassesTheSameRecordsInTheSameOrder) {
     const TScan scan = SameBothWays(c.From, c.To);
     EXPECT_EQ(scan.Seen.size(), c.Records) << c.From - t << ".." << c.To - t;
     EXPECT_EQ(scan.Code, 0);
-    EXPECT_EQ(scan.Last, 0);
     EXPECT_TRUE(scan.Shown.empty());
   }
 }
@@ -162,7 +158,6 @@ TEST_F(DayScanTest, RecordsCutOffTheDataFileDuringTheScanAreReportedAndPassedOve
   EXPECT_EQ(scans[1], scans[0]);
   const TScan& scan = scans[1];
   EXPECT_EQ(scan.Code, platform::kIoReadPastEnd);
-  EXPECT_EQ(scan.Last, platform::kIoReadPastEnd);
   // Records 39 to 41 of the range are gone (items 38 and 39 and the long
   // event reaching today); each is reported.
   ASSERT_FALSE(scan.Shown.empty());
@@ -192,7 +187,6 @@ TEST_F(DayScanTest, ReadsThatFailAreReportedAlike) {
       const TScan scan = Scan(atOnce, State.Today - 1, State.Today);
       EXPECT_TRUE(scan.Seen.empty()) << atOnce;
       EXPECT_NE(scan.Code, 0) << atOnce;
-      EXPECT_EQ(scan.Last, scan.Code) << atOnce;
       int told = 0;
       for (const std::string& shown : scan.Shown) told += shown.find("RC") != std::string::npos;
       EXPECT_EQ(told, 1) << atOnce << ::testing::PrintToString(scan.Shown);

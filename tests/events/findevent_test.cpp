@@ -47,11 +47,9 @@ TEST_F(FindEventTest, AClickOnATimeFindsTheEventThere) {
   };
   for (const Case& c : cases) {
     WriterState.SelectedRecNum = -7;
-    LastIOResult = 99;
     EXPECT_EQ(FindEventAtTime(today, c.from, c.to, false, "JS").RecNum, c.want) << c.from << "-" << c.to;
     if (c.want != 0) {
       EXPECT_EQ(WriterState.SelectedRecNum, c.want);
-      EXPECT_EQ(LastIOResult, 0);
     }
   }
   EXPECT_EQ(Paths.ScreenEventPath.str(), Paths.SchedPath.str());
