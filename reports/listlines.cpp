@@ -114,11 +114,18 @@ void FreeListsInTurn() {
   }
 }
 
-// A text's first 16 characters as two numbers that compare as the
-// characters do, and the text's place.
+// A text's first 40 characters as five numbers that compare as the
+// characters do, and the text's place. The key, the priority, the entry's
+// line count of the day and the line's place among the entry's lines lie in
+// the first 33 columns: lines of one day at one time (a day of a large
+// office holds thousands) then seldom agree in all of them, and the texts
+// themselves, spread over the heap, are read only where they do.
+constexpr size_t kPrefixWords = 5;
+constexpr size_t kPrefixBytes = 8 * kPrefixWords;
 struct TSortPrefix {
-  uint64_t part[2];
+  uint64_t part[kPrefixWords];
   uint32_t at;
+  bool shortText;  // the text is shorter than the prefix: compared whole
 };
 // The sort's work space, kept from sort to sort (made afresh for a list of
 // 100,000 lines, its pages cost more than the sort itself).
@@ -139,21 +146,25 @@ void BoundSortSpace() {
 // The prefix of an item's text (its place left 0).
 TSortPrefix PrefixOf(const TListItem& item) {
   TSortPrefix p{};
-  unsigned char bytes[16] = {};
+  unsigned char bytes[kPrefixBytes] = {};
   const std::string& t = item.Text;
-  std::memcpy(bytes, t.data(), std::min<size_t>(t.size(), 16));
-  for (int w = 0; w < 2; ++w) {
+  std::memcpy(bytes, t.data(), std::min(t.size(), kPrefixBytes));
+  for (size_t w = 0; w < kPrefixWords; ++w) {
     uint64_t v;
     std::memcpy(&v, bytes + 8 * w, 8);
     if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
     p.part[w] = v;
   }
+  p.shortText = t.size() < kPrefixBytes;
   return p;
 }
-// The list's order: by the prefixes, then by the whole texts.
+// The list's order: by the prefixes, then by the whole texts. A text
+// shorter than the prefix is compared whole: its hidden columns, not the
+// zeros after its end, decide against a longer text that it begins.
 bool PrefixLess(const TListLines& items, const TSortPrefix& a, const TSortPrefix& b) {
-  if (a.part[0] != b.part[0]) return a.part[0] < b.part[0];
-  if (a.part[1] != b.part[1]) return a.part[1] < b.part[1];
+  if (!a.shortText && !b.shortText)
+    for (size_t w = 0; w < kPrefixWords; ++w)
+      if (a.part[w] != b.part[w]) return a.part[w] < b.part[w];
   return CompareListLines(items[a.at], items[b.at]) < 0;
 }
 bool LinesLess(const TListLines& items, const TListItem& a, const TListItem& b) {
