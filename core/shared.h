@@ -373,9 +373,6 @@ struct TStartupState {
                                        // [the editor and its openers (events/eventdrop, reports/listactions, the main
                                        //   window's clipboard, admin exchange and merge), events/writer; the card,
                                        //   board and text-database editors for their own records]
-  bool FieldEdited = false;            // the focused box was typed in since it was entered
-                                       // [the card editor and the forms with boxes of their own: cards (editor,
-                                       //   listproj, projrprt), office/outmark, the main window's memo]
   char CommandKey = 0;                 // the one-character command the opener of a window leaves for it;
                                        // [whoever opens a window (startup, clvdlg, cards, events/dragdl, firstday,
                                        //   plans)]

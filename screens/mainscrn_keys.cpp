@@ -605,7 +605,6 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
   } else if (k == 'M' && mods == ssAlt) {
     MainCommands.MemoPaneKey(Sender);
   } else if (k == VK_BACK && inMemo) {
-    State.FieldEdited = true;
     if (alt && EditUndoLength != 0) {
       MemoUndoStep();
       Key = 0;
@@ -688,7 +687,6 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     // In the memo Home moves the caret to the line's start.
     TodayBtnClick(Sender);
   } else if (k == VK_INSERT) {
-    if (Memo->Focused() && mods == ssShift) State.FieldEdited = true;
     if (mods == ssCtrl) {
       MainCommands.EditCopyClick(Sender);
     } else if (mods == ssShift) {
@@ -700,10 +698,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     }
   } else if (k == VK_DELETE) {
     if (MayChangeData()) {
-      if (Memo->Focused()) {
-        State.FieldEdited = true;
-        MainCommands.EditCutClick(Sender);
-      }
+      if (Memo->Focused()) MainCommands.EditCutClick(Sender);
       if (mods != ssShift && (DailyListBox->Focused() || Dummy->Focused() || Font1Dummy->Focused() ||
                               Sender == DailyListBox || Sender == Dummy || Sender == Font1Dummy) &&
           DailyListBox->ItemIndex() >= 0)
@@ -739,8 +734,6 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
              !PhoneList->Focused() && !Memo->Focused()) {
     State.CommandKey = char(k);
     MainCommands.ViewEmpClick(Sender);
-  } else if (platform::IsTypingKey(k, platform::TTypingKeys::kEditing) && inMemo && mods != ssAlt && mods != ssCtrl) {
-    State.FieldEdited = true;
   }
   finish();
 }

@@ -65,7 +65,6 @@ void TMonthScreen::MemoEnter(platform::TObject*) {
   Memo->SetSelLength(0);
   // The memo's edit stays marked as an edit (Modified) until it is saved or
   // put back from the file, so a repaint never reloads over it.
-  if (!MemoKeepEdited) State.FieldEdited = false;
   MemoKeepEdited = false;
 }
 

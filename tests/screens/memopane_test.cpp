@@ -128,7 +128,6 @@ class MemoPaneTest : public testing::Test {
     w_->MemoEnter(w_->Memo);
     w_->Memo->Lines()->Add(line);
     w_->Memo->SetModified(true);
-    State.FieldEdited = true;
   }
   test::TempDir prog_;
   TMonthScreen* w_ = nullptr;
@@ -177,7 +176,6 @@ TEST_F(MemoPaneTest, SaveAndDiscardQuestionsOnLeavingTheMemo) {
     if (c.typed) {
       w_->Memo->Lines()->Add("New");
       w_->Memo->SetModified(true);
-      State.FieldEdited = true;
     }
     std::deque<int> answers(c.answers.begin(), c.answers.end());
     std::vector<std::string> shown;
