@@ -377,7 +377,6 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
   menuFwd->SetCaption(calvenor::GetText(1442));
   MenuRply->SetVisible(false);
   menuFwd->SetVisible(false);
-  State.NewItem = false;
   newItem_ = false;
   readerView_ = false;
 
@@ -415,7 +414,6 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
       if (in && platform::FileExists(BoardTextPath(recNum_, 1))) DeleteBoardText(recNum_, 1);
     }
   }
-  State.NewItem = newItem_;
 
   OKbtn->SetCaption(calvenor::GetText(74));
   CancelBtn->SetCaption(calvenor::GetText(344));

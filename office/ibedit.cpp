@@ -447,7 +447,7 @@ void TIBeditForm::DisplayRecord() {
   ClearInfobaseRec(rec);
   shown_ = EncodeRecord(rec);
   (void)InfobaseFileStamp(Paths.InfobasePath.str(), stamp_);
-  if (!State.NewItem) {
+  if (!NewRecord) {
     if (ReadInfobaseRecord(Paths.InfobasePath.str(), InfobaseRecNo, rec).ok()) shown_ = EncodeRecord(rec);
   }
   InfobaseRec = rec;
@@ -459,7 +459,7 @@ void TIBeditForm::DisplayRecord() {
   deleteBox->SetVisible(!head && (!State.OnNetwork || rec.Owner.view() == me || mainUser));
   PrivateBox->SetBounds(4, 22, 200, 17);
   PrivateBox->SetChecked(rec.Private == 1);
-  PrivateBox->SetVisible(!head && State.OnNetwork && (State.NewItem || rec.Owner.view() == me));
+  PrivateBox->SetVisible(!head && State.OnNetwork && (NewRecord || rec.Owner.view() == me));
   shownDeleted_ = deleteBox->Checked();
   shownPrivate_ = PrivateBox->Checked();
 
@@ -531,7 +531,7 @@ void TIBeditForm::FillRecordFromWindow(TInfobaseRecord& rec) const {
     rec.Field(11 + n) = size_t(n) < memo.size() ? memo[size_t(n)].substr(0, 65) : std::string();
   if (heading()) FitHeadingWidths(rec);
   rec.Deleted = deleteBox->Checked() ? 1 : 0;
-  if (State.NewItem) rec.Owner = State.CurrentUserInitials;
+  if (NewRecord) rec.Owner = State.CurrentUserInitials;
   if (rec.Owner.view() == State.CurrentUserInitials.view()) rec.Private = PrivateBox->Checked() ? 1 : 0;
 }
 
@@ -539,7 +539,7 @@ bool TIBeditForm::SaveRecord() {
   TInfobaseSaveRequest req;
   req.Path = Paths.InfobasePath.str();
   req.RecNo = InfobaseRecNo;
-  req.New = State.NewItem;
+  req.New = NewRecord;
   req.Rec = InfobaseRec;
   FillRecordFromWindow(req.Rec);
   req.Memo = MemoLines();
@@ -556,8 +556,8 @@ bool TIBeditForm::SaveRecord() {
       InfobaseRec = req.Rec;
       shown_ = req.Shown;
       stamp_ = req.Stamp;
-      if (State.NewItem) {
-        State.NewItem = false;
+      if (NewRecord) {
+        NewRecord = false;
         SetCaption(calvenor::GetText(250) + " " + std::to_string(InfobaseRecNo));
       }
       DataChanged = 1;
@@ -611,7 +611,7 @@ void TIBeditForm::EditChange(platform::TObject* Sender) {
 }
 
 void TIBeditForm::PageTo(int step) {
-  if (State.NewItem) return;
+  if (NewRecord) return;
   if (step > 0 && listIndex_ < PageLineCount - 1) ++listIndex_;
   if (step < 0 && listIndex_ > 0) --listIndex_;
   // Only a changed record is saved; a refused save stays on the record.

@@ -4,8 +4,8 @@
 // marks; on record 0 the same window edits the headings. Saving writes the
 // record and its note file under the database's lock.
 //
-// The opener (the list window) has set InfobaseRecNo, State.NewItem and
-// Paths.InfobasePath and read record 0 into InfobaseRec.
+// The opener (the list window) has set InfobaseRecNo and Paths.InfobasePath,
+// read record 0 into InfobaseRec and set NewRecord for a new record.
 
 #include <array>
 #include <cstdint>
@@ -106,6 +106,9 @@ class TIBeditForm : public platform::TForm {
   // to, 0 for none); without them paging shows nothing new.
   int PageLineCount = 0;
   std::function<int32_t(int)> PageLineRecord;
+  // The editor works on a new record (appended at InfobaseRecNo) until its
+  // first save; set by the opener.
+  bool NewRecord = false;
 
   void FormShow(platform::TObject* Sender);
   void DisplayRecord();
@@ -141,7 +144,7 @@ class TIBeditForm : public platform::TForm {
   // Selects again what Find found in `control` once the focus has entered
   // it (its entry selects all of a box, or clears the memo's selection).
   void ApplyFoundSelection(platform::TWinControl* control);
-  bool heading() const { return InfobaseRecNo == 0 && !State.NewItem; }
+  bool heading() const { return InfobaseRecNo == 0 && !NewRecord; }
 
   TInfobaseRecord header_;          // record 0 as it was when the editor opened
   std::array<uint8_t, TInfobaseRecord::kSize> shown_{};

@@ -439,10 +439,8 @@ void Tinfobase::OpenRecord(bool newRecord) {
   const std::string path = infobasePath_;
   ClearInfobaseRec(InfobaseRec);
   (void)ReadInfobaseRecord(path, 0, InfobaseRec);
-  State.NewItem = false;
   if (newRecord) {
     InfobaseRecNo = InfobaseRecordCount(path);
-    State.NewItem = true;
   } else {
     const int line = SelectedRecordLine();
     if (line < 0 || Switches.ReadOnlyUser || !ListStillCurrent()) return;
@@ -454,9 +452,9 @@ void Tinfobase::OpenRecord(bool newRecord) {
     platform::TModalForm<TIBeditForm> editor(nullptr);
     editor->PageLineCount = List->Count();
     editor->PageLineRecord = [this](int index) { return LineRecord(index); };
+    editor->NewRecord = newRecord;
     editor.ShowModal();
   }
-  State.NewItem = false;
   State.CommandKey = 0;
   if (DataChanged != 0) PaintScreen();
 }
@@ -518,7 +516,6 @@ void Tinfobase::editHeadingsClick(platform::TObject*) {
   ClearInfobaseRec(InfobaseRec);
   (void)ReadInfobaseRecord(infobasePath_, 0, InfobaseRec);
   InfobaseRecNo = 0;
-  State.NewItem = false;
   {
     platform::TModalForm<TIBeditForm> editor(nullptr);
     editor.ShowModal();
