@@ -105,16 +105,18 @@ struct TCardPickResult {
   std::string CardId;   // the key typed or the id of the line picked, empty when none
 };
 
-// What the day screen is opened for: the command letter and the command's
-// modes, for State.SelectedDay.
+// What the day screen is opened for: the day, the command letter and the
+// command's modes.
 struct TDayScreenRequest {
+  int32_t Day = 0;      // the day it opens on
   char CommandKey = 0;  // the command letter (13 the day view)
   bool ZipMode = false, CloneMode = false, ChequePickMode = false, JobListMode = false;
   bool WeekScreenOpen = false;  // opened from the week screen
-  int32_t PrevSelectedDay = 0;  // the day Cancel goes back to; 0: the day selected when it opens
+  int32_t PrevSelectedDay = 0;  // the day Cancel goes back to; 0: Day
 };
 // The day screen's answer to its opener.
 struct TDayScreenResult {
+  int32_t Day = 0;  // the day the screen was left on; 0 when it did not show
   // The record picked: 0 none, -1 given up, after the file's last record a
   // new event.
   int32_t SelectedRecNum = 0;
@@ -200,7 +202,7 @@ struct TFormEntries {
   // chosen, 0 for no colour (the item's type's or employee's colour), or
   // nothing when given up.
   TEntry<std::optional<char>()> EventColors{"EventColors"};
-  // The day screen of State.SelectedDay.
+  // The day screen of the request's day.
   TEntry<TDayScreenResult(const TDayScreenRequest&)> DayScreen{"DayScreen"};
   // One pass of a report run's printed calendar or grid layout (report
   // types 2-6, 8-11 and the category statement of type 14) for
@@ -215,8 +217,8 @@ struct TFormEntries {
   // The export of new items (report types 18 and 19 with only new items) to
   // the report output file, by the criteria of HuntParams.
   TEntry<void()> NewItemsExport{"NewItemsExport"};
-  // The week screen of State.SelectedDay.
-  TEntry<void()> WeekScreen{"WeekScreen"};
+  // The week screen of the day given.
+  TEntry<void(int32_t)> WeekScreen{"WeekScreen"};
   // The transaction listing of the card in Records.CardRec for a document
   // run (the "|TRANS=" and "|IF-TRA" template commands); its parameters are
   // in the document run's state.

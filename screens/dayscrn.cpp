@@ -511,7 +511,8 @@ void TDayScreen::FormShow(TObject*) {
   commandKey_ = Request.CommandKey;
   selected_ = 0;
   reselectIndex_ = -1;
-  NoteShownDay(State.SelectedDay);
+  SetDay(Request.Day);
+  NoteShownDay(day_);
   SetColor(clBtnFace);
   EditList->Font()->SetName("courier new");
   EditList->Font()->SetPitch(fpFixed);
@@ -651,13 +652,13 @@ void TDayScreen::FormShow(TObject*) {
 
 void TDayScreen::UpdateRightBtn() {
   RightBtn->SetVisible(mode_ != M::kRecurring && mode_ != M::kJobs &&
-                       !(mode_ == M::kZip && State.SelectedDay >= State.Today) && !State.CompactMode);
+                       !(mode_ == M::kZip && day_ >= State.Today) && !State.CompactMode);
 }
 
 void TDayScreen::BuildDayList() {
-  if (State.LogMode) SetLogFileNames(State.SelectedDay);
+  if (State.LogMode) SetLogFileNames(day_);
   const TDayListView v =
-      CurrentDayListView(mode_, State.SelectedDay, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
+      CurrentDayListView(mode_, day_, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
   // A read failure is reported where it happened; what was read is listed.
   (void)BuildDayLines(v, CalPath(), lines_, lastRecord_);
   DayPrintDetail->SetEnabled(false);
@@ -694,10 +695,10 @@ void TDayScreen::NoteShownDay(int32_t day) {
 void TDayScreen::DrawDayHeader() {
   const double s = 1.0;
   const bool ledger = GenLedgerMode, log = State.LogMode;
-  const TDayListView v = CurrentDayListView(mode_, State.SelectedDay, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
+  const TDayListView v = CurrentDayListView(mode_, day_, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
   const std::string title = calvenor::GetText(DayTitleText(mode_));
   const bool dateLine = mode_ != M::kToDo && mode_ != M::kRecurring && mode_ != M::kJobs;
-  const std::string date = DayHeaderDateLine(v, State.SelectedDay, State.ViewEmployeeInitials.view(), MainConfig.EmployeeInitials);
+  const std::string date = DayHeaderDateLine(v, day_, State.ViewEmployeeInitials.view(), MainConfig.EmployeeInitials);
   const std::string columns = calvenor::GetText(DayColumnTitleText(mode_, log, ledger));
 
   if (printing_) {
@@ -744,8 +745,8 @@ void TDayScreen::DrawDayHeader() {
   c->TextOut(RoundAway(320 * s) - int(c->TextWidth(title) * 0.5), RoundAway(3 * s), title);
   if (dateLine) c->TextOut(RoundAway(320 * s) - int(c->TextWidth(date) * 0.5), RoundAway(28 * s), date);
   if (mode_ == M::kToDo) {
-    const std::string span = calvenor::GetText(416) + " " + FormatDate(State.SelectedDay, false, false) + " - " +
-                             FormatDate(State.SelectedDay + v.ToDoSpan, false, false);
+    const std::string span = calvenor::GetText(416) + " " + FormatDate(day_, false, false) + " - " +
+                             FormatDate(day_ + v.ToDoSpan, false, false);
     c->TextOut(RoundAway(320 * s) - int(c->TextWidth(span) * 0.5), RoundAway(53 * s), span);
   }
   f->SetPitch(fpFixed);
@@ -773,7 +774,7 @@ void TDayScreen::DrawDayHeader() {
     int emp = State.ViewEmployeeIndex;
     if (!Records.ViewFilter.PersonFilter.empty())
       emp = EmployeeIndex(UpperCaseStr(Records.ViewFilter.PersonFilter.view()));
-    DayTimeMap(State.SelectedDay, uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 50)), Work.ProjectFilter.view(),
+    DayTimeMap(day_, uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 50)), Work.ProjectFilter.view(),
                Records.ViewFilter.PersonFilter.view(), 0, uint8_t(std::clamp(emp, 0, 50)));
     if (!ledger) {
       c->Pen()->SetColor(f->Color());
@@ -797,8 +798,8 @@ void TDayScreen::DrawDayHeader() {
   if (State.CompactMode) {
     f->SetName("arial");
     f->SetStyle(TFontStyles{fsBold});
-    std::string h = std::string(DayNameText(DayOfWeek7(State.SelectedDay))).substr(0, 3) + ", " +
-                    FormatDate(State.SelectedDay, false, false) + " " +
+    std::string h = std::string(DayNameText(DayOfWeek7(day_))).substr(0, 3) + ", " +
+                    FormatDate(day_, false, false) + " " +
                     UpperCaseStr(calvenor::GetText(log ? 105 : 104).substr(1));
     if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50)
       h += " " + calvenor::GetText(32) + " " + MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
@@ -860,19 +861,19 @@ void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
 }
 
 void TDayScreen::MoveDayDate(int delta) {
-  const int32_t day = MoveDayDelta(State.SelectedDay, delta, State.Today);
+  const int32_t day = MoveDayDelta(day_, delta, State.Today);
   if (day < FirstShowableDay() || day > LastShowableDay()) return;  // the shown date stays
   if (State.LogMode) {
     // A month without a log (that cannot be made) keeps the shown date.
     SetLogFileNames(day);
     SelectCalendarFiles();
     if (!CalSetExists(Paths.LogPath.view())) {
-      SetLogFileNames(State.SelectedDay);
+      SetLogFileNames(day_);
       return;
     }
   }
-  State.SelectedDay = day;
-  SetLogFileNames(State.SelectedDay);
+  SetDay(day);
+  SetLogFileNames(day_);
   NoteShownDay(day);
   BuildDayList();
 }
@@ -954,7 +955,7 @@ void TDayScreen::DayScreenInfoDblClick(TObject*) {
     const int t = cursorTime_;
     // The look-up window runs four minutes on from the time, carried into
     // the next hour where it passes the hour.
-    const TTimePick pick = FindEventAtTime(State.SelectedDay, t, AddTimeStep(t, 4), true, viewEmployee_);
+    const TTimePick pick = FindEventAtTime(day_, t, AddTimeStep(t, 4), true, viewEmployee_);
     char letter = 'E';
     if (pick.RecNum < 1)
       letter = EventPicked ? 0 : 'M';
@@ -998,16 +999,16 @@ void TDayScreen::EditFromTimeBar(char letter, int32_t found) {
   if (letter == 'M') {
     request.RecNum = 0;
     request.OpenedFromView = true;
-    request.NewEventDate = State.SelectedDay;
+    request.NewEventDate = day_;
   }
-  request.PickedLineDate = State.SelectedDay;
+  request.PickedLineDate = day_;
   DataChanged = 0;
   (void)RunEditor(request);
   EventPicked = 0;
   barBegin_ = barEnd_ = 0;
   selected_ = 0;
   if (DataChanged) BuildDayList();
-  NoteShownDay(State.SelectedDay);
+  NoteShownDay(day_);
 }
 
 void ProjectListAfterScreenEdit(int request) {
@@ -1063,9 +1064,14 @@ bool TDayScreen::AskRecurring(int32_t recNum, bool& series) {
   return true;
 }
 
+void TDayScreen::SetDay(int32_t day) {
+  day_ = day;
+  State.SelectedDay = day;
+}
+
 void TDayScreen::CancelScreen() {
   selected_ = -1;
-  if (!((mode_ == M::kView || mode_ == M::kJobs) && DataChanged)) State.SelectedDay = Request.PrevSelectedDay;
+  if (!((mode_ == M::kView || mode_ == M::kJobs) && DataChanged)) SetDay(Request.PrevSelectedDay);
   closing_ = true;
   Close();
 }
@@ -1154,7 +1160,7 @@ void TDayScreen::EditListDblClick(TObject* Sender) {
   if (index > 0) reselectIndex_ = index;
   if ((mode_ == M::kDelete || deleteAction_ || clearedAction_) && EditList->SelCount() > 0) {
     const bool several = EditList->SelCount() > 1;
-    for (int32_t r : SelectedRecNums()) (void)ToggleDeleteTag(r, 'D', clearedAction_, State.SelectedDay, several);
+    for (int32_t r : SelectedRecNums()) (void)ToggleDeleteTag(r, 'D', clearedAction_, day_, several);
     if (!State.LogMode) deleteAction_ = clearedAction_ = false;
     BuildDayList();
     selected_ = 0;
@@ -1197,7 +1203,7 @@ void TDayScreen::EditListDblClick(TObject* Sender) {
     request.CloneMode = true;
   }
   request.RecNum = r;
-  request.PickedLineDate = State.SelectedDay;
+  request.PickedLineDate = day_;
   keepIndex_ = index;
   DataChanged = 0;
   const TEditorResult result = RunEditor(request);
@@ -1395,8 +1401,8 @@ void TDayScreen::popMenuCompletedClick(TObject* Sender) {
 void TDayScreen::NewBtnClick(TObject* Sender) {
   commandKey_ = MakeLetter();
   if (mode_ == M::kView) {
-    EditFromDayList(commandKey_, State.SelectedDay);
-    if (State.SelectedDay != Request.PrevSelectedDay) DataChanged = 1;
+    EditFromDayList(commandKey_, day_);
+    if (day_ != Request.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else {
     OKbtnClick(Sender);
@@ -1441,14 +1447,14 @@ void TDayScreen::DayEditCopyClick(TObject*) {
     if (image) SetClipboardBitmap(*image);
     return;
   }
-  (void)CopyDayEvents(SelectedRecNums(), State.SelectedDay, false);
+  (void)CopyDayEvents(SelectedRecNums(), day_, false);
   SetClipboardText(SelectedLinesText());
 }
 
 void TDayScreen::DayEditCutClick(TObject*) {
   if (!DayEditingAllowed() || EditList->SelCount() == 0) return;
   const std::string text = SelectedLinesText();
-  if (!CopyDayEvents(SelectedRecNums(), State.SelectedDay, true)) return;
+  if (!CopyDayEvents(SelectedRecNums(), day_, true)) return;
   SetClipboardText(text);
   BuildDayList();
 }
@@ -1460,7 +1466,7 @@ void TDayScreen::DayEditPasteClick(TObject*) {
     return;
   }
   const int time = EditList->SelCount() == 1 ? Line(CurrentLine()).BeginTime : 0;
-  if (PasteDayEvents(State.SelectedDay, time) > 0) BuildDayList();
+  if (PasteDayEvents(day_, time) > 0) BuildDayList();
 }
 
 void TDayScreen::DayHelpClick(TObject*) {
@@ -1585,7 +1591,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     case VK_NEXT:
       if (mode_ == M::kRecurring) break;
       if (key == VK_NEXT && mode_ == M::kZip &&
-          YearOf(State.SelectedDay) * 12 + MonthOf(State.SelectedDay) >= YearOf(State.Today) * 12 + MonthOf(State.Today))
+          YearOf(day_) * 12 + MonthOf(day_) >= YearOf(State.Today) * 12 + MonthOf(State.Today))
         break;
       MoveDayDate(key == VK_PRIOR ? -30 : 30);
       Key = 0;
@@ -1593,7 +1599,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     case VK_LEFT:
     case VK_RIGHT:
       if (mode_ == M::kRecurring) break;
-      if (key == VK_RIGHT && mode_ == M::kZip && State.SelectedDay >= State.Today) break;
+      if (key == VK_RIGHT && mode_ == M::kZip && day_ >= State.Today) break;
       MoveDayDate(key == VK_LEFT ? -1 : 1);
       Key = 0;
       break;
@@ -1685,7 +1691,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       }
       break;
   }
-  NoteShownDay(State.SelectedDay);
+  NoteShownDay(day_);
   UpdateRightBtn();
   if (!State.CompactMode) UpdateDayDialButton(false, MinDialDigits);
   if (mode_ == M::kEdit || mode_ == M::kDelete) OKbtn->SetEnabled(pickKey);
@@ -1703,8 +1709,8 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
     if (c == '+' || c == '-') Result.QueuedCommandKey = c;
   } else if (c == make) {
     commandKey_ = c;
-    EditFromDayList(c, State.SelectedDay);
-    if (State.SelectedDay != Request.PrevSelectedDay) DataChanged = 1;
+    EditFromDayList(c, day_);
+    if (day_ != Request.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else if (c == edit) {
     const int32_t r = SelectedLineRecNum();
@@ -1771,10 +1777,13 @@ TDayScreenResult ShowDayScreen(const TDayScreenRequest& request) {
   TModalForm<TDayScreen> form(nullptr);
   form->Request = request;
   // An opener that gives no day to go back to (the day button) gets the day
-  // shown now: Cancel never leaves the views without a day.
-  if (form->Request.PrevSelectedDay <= 0) form->Request.PrevSelectedDay = State.SelectedDay;
+  // it opens on: Cancel never leaves the views without a day.
+  if (form->Request.PrevSelectedDay <= 0) form->Request.PrevSelectedDay = request.Day;
   form.ShowModal();
-  return FormAlive(form.Form()) ? form->Result : TDayScreenResult{};
+  if (!FormAlive(form.Form())) return TDayScreenResult{};
+  TDayScreenResult result = form->Result;
+  result.Day = form->Day();
+  return result;
 }
 
 }  // namespace calvenor

@@ -9,8 +9,9 @@
 // of the nine modes. The screen answers with a TDayScreenResult: the picked
 // record (-1 after Cancel; 0 when nothing was picked; the number after the
 // file's last record for a new event), the command to run on it, a command
-// queued for the main window and the days it showed or changed; it moves
-// State.SelectedDay itself.
+// queued for the main window, the days it showed or changed and the day it
+// was left on. The screen keeps the day it shows as its own and lends it to
+// State.SelectedDay, which the event editor and the writer read.
 //
 // Changes made from the screen (marks, zips, cuts and pastes) are written
 // under the calendar lock every writer takes ("SCHED", or "LOG" in log
@@ -175,7 +176,7 @@ class TDayScreen : public platform::TForm {
   void popMenuCompletedClick(platform::TObject* Sender);
   void Timer1Timer(platform::TObject* Sender);
 
-  // Rebuilds the list for State.SelectedDay and draws the header.
+  // Rebuilds the list for the day shown and draws the header.
   void BuildDayList();
   // Draws the header image, or while printing the page header.
   void DrawDayHeader();
@@ -194,6 +195,7 @@ class TDayScreen : public platform::TForm {
   TDayScreenResult Result;
 
   TDayMode Mode() const { return mode_; }
+  int32_t Day() const { return day_; }  // the day shown
   int32_t Picked() const { return selected_; }  // the record picked so far
   int32_t LastRecord() const { return lastRecord_; }
   // List line i (an empty line past the list's end).
@@ -221,8 +223,11 @@ class TDayScreen : public platform::TForm {
   std::string LinePhone() const;
 
   void NoteShownDay(int32_t day);  // into the result's changed days
+  // Makes `day` the day shown and lends it to State.SelectedDay.
+  void SetDay(int32_t day);
 
   TDayMode mode_ = TDayMode::kNone;
+  int32_t day_ = 0;              // the day shown
   char commandKey_ = 0;          // the command letter, as the screen's keys change it
   int32_t selected_ = 0;         // the record picked (the answer's SelectedRecNum)
   int32_t keepIndex_ = -1;       // line to keep in view after the next rebuild, -1 none
@@ -251,7 +256,7 @@ class TDayScreen : public platform::TForm {
   bool closing_ = false;
 };
 
-// Opens the day screen for State.SelectedDay as `request` asks and returns
+// Opens the day screen on the request's day as `request` asks and returns
 // its answer (the entry FormEntries.DayScreen).
 TDayScreenResult ShowDayScreen(const TDayScreenRequest& request);
 

@@ -379,7 +379,7 @@ void TMonthScreen::ViewWeekClick(platform::TObject*) {
   if (!DataFilesReachable() || OtherScreensOpen()) return;
   const int32_t before = State.SelectedDay;
   Command.PrevSelectedDay = State.SelectedDay;
-  RunMenuForm([] { FormEntries.WeekScreen(); });
+  RunMenuForm([] { FormEntries.WeekScreen(State.SelectedDay); });
   if (State.SelectedDay != before) DataChanged = 1;
   if (RepaintViews) RepaintShownMonth();
   else if (DataChanged) MoveSelectedDay(TDayMove::Days(0));

@@ -202,6 +202,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
         WriterState.CloneMode || Command.JobListMode || Command.ChequePickMode) {
       WriterState.SelectedRecNum = 0;
       TDayScreenRequest request;
+      request.Day = State.SelectedDay;
       request.CommandKey = key;
       request.ZipMode = WriterState.ZipMode;
       request.CloneMode = WriterState.CloneMode;

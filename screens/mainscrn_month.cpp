@@ -200,6 +200,7 @@ bool TMonthScreen::SelectDayAt(int x, int y, bool press) {
     if (x >= cx && x <= cx + 7 && y >= cy && y <= cy + 9) {
       FillDayListLines(State.SelectedDay);
       TDayScreenRequest request;
+      request.Day = State.SelectedDay;
       request.CommandKey = ckShowDay;
       (void)FormEntries.DayScreen(request);
       return true;

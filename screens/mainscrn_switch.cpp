@@ -122,6 +122,7 @@ void TMonthScreen::DayBtnClick(platform::TObject*) {
     ApplyCompactSwitch(CompactDayButton());
   } else {
     TDayScreenRequest request;
+    request.Day = State.SelectedDay;
     request.CommandKey = ckShowDay;
     (void)FormEntries.DayScreen(request);
   }

@@ -57,8 +57,9 @@ std::string From(const std::string& s, size_t pos) { return pos < s.size() ? s.s
 
 // The day screen opened from a day's "more" mark: its day view, whose close
 // button goes back to the week.
-TDayScreenRequest DayViewFromWeek() {
+TDayScreenRequest DayViewFromWeek(int32_t day) {
   TDayScreenRequest request;
+  request.Day = day;
   request.CommandKey = ckShowDay;
   request.WeekScreenOpen = true;
   return request;
@@ -652,7 +653,7 @@ void TWeekScreen::LayoutWeekScreen() {
   EventPicked = 0;
   EventDetailBox->SetColor(PersonalConfig.BorderColor);
   HideEventDetail();
-  ShowWeekOfDate(State.SelectedDay);
+  ShowWeekOfDate(WeekDay);
 }
 
 void TWeekScreen::ShowWeekOfDate(int32_t day) {
@@ -667,26 +668,36 @@ void TWeekScreen::ShowWeekOfDate(int32_t day) {
   for (int c = 0; c < 7; ++c)
     if (placement_.FirstDay + c == WeekRememberedDay) {
       WeekSelectedColumn = c;
-      State.SelectedDay = placement_.FirstDay + c;
+      SetWeekDay(placement_.FirstDay + c);
     }
 }
 
-void TWeekScreen::RepaintWeek() { ShowWeekOfDate(State.SelectedDay); }
+void TWeekScreen::RepaintWeek() { ShowWeekOfDate(WeekDay); }
+
+void TWeekScreen::SetWeekDay(int32_t day) {
+  WeekDay = day;
+  State.SelectedDay = day;
+}
+
+void TWeekScreen::ReturnFromDayScreen(const TDayScreenResult& shown) {
+  if (shown.Day > 0) SetWeekDay(shown.Day);
+}
 
 void TWeekScreen::FormShow(TObject*) {
   // The window is kept between openings: each opening starts afresh, as on
   // a window just made.
   static_cast<TWeekScreenState&>(*this) = TWeekScreenState{};
+  WeekEntryDay = OpeningDay;
+  SetWeekDay(OpeningDay);
   BeginEndTime->SetVisible(false);
   DailyListBox->SetFocus();
-  SetLogFileNames(State.SelectedDay);
+  SetLogFileNames(WeekDay);
   SelectCalendarFiles();
   PlaceControls();
   dropped_ = false;
-  WeekEntryDay = State.SelectedDay;
   LayoutWeekScreen();
   // The first day of the week is the selected day after opening.
-  State.SelectedDay = placement_.FirstDay;
+  SetWeekDay(placement_.FirstDay);
   WeekRememberedDay = placement_.FirstDay;
   WeekSelectedColumn = 0;
   WeekShown = true;
@@ -697,9 +708,9 @@ void TWeekScreen::FormShow(TObject*) {
 void TWeekScreen::FormClose(TObject*, TCloseAction&) {
   State.CommandKey = 0;
   State.LogMode = WeekSavedLogMode;
-  State.SelectedDay = WeekEntryDay;
+  State.SelectedDay = WeekEntryDay;  // the opener's day, lent to the screen while it showed
   if (State.LogMode) {
-    SetLogFileNames(State.SelectedDay);
+    SetLogFileNames(WeekEntryDay);
     SelectCalendarFiles();
   }
   BlockFirstDay = BlockLastDay = 0;
@@ -743,7 +754,7 @@ TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request, TWeekEditOpe
   if (after.Repaint) RepaintWeek();
   DataChanged = 0;
   if (after.EventPicked >= 0) EventPicked = uint8_t(after.EventPicked);
-  if (after.MarkSelectedDay) Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
+  if (after.MarkSelectedDay) Command.ChangedFirstDay = Command.ChangedLastDay = WeekDay;
   if (after.HideDetail) HideEventDetail();
   return result;
 }
@@ -788,9 +799,9 @@ void TWeekScreen::KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   } else if (Key == VK_DOWN) {
     MoveWeek(TDayMove::Days(7));
   } else if (Key == VK_PRIOR) {
-    if (State.SelectedDay > 60) MoveWeek(TDayMove::Months(-1));
+    if (WeekDay > 60) MoveWeek(TDayMove::Months(-1));
   } else if (Key == VK_NEXT) {
-    if (State.SelectedDay < 32000) MoveWeek(TDayMove::Months(1));
+    if (WeekDay < 32000) MoveWeek(TDayMove::Months(1));
   } else if (Key == VK_HOME) {
     MoveWeek(TDayMove::Today());
   } else if (ctrl && isKey(print, 1)) {
@@ -799,8 +810,8 @@ void TWeekScreen::KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     WriterState.SelectedRecNum = -1;
     OKbtnClick(nullptr);
   }
-  Command.ChangedFirstDay = std::min<int32_t>(Command.ChangedFirstDay, State.SelectedDay);
-  Command.ChangedLastDay = std::max<int32_t>(Command.ChangedLastDay, State.SelectedDay);
+  Command.ChangedFirstDay = std::min<int32_t>(Command.ChangedFirstDay, WeekDay);
+  Command.ChangedLastDay = std::max<int32_t>(Command.ChangedLastDay, WeekDay);
   if (!Closed) HideEventDetail();
 }
 
@@ -819,7 +830,7 @@ void TWeekScreen::MoveWeek(const TDayMove& move) {
   }
   day = std::clamp(day, FirstShowableDay(), LastShowableDay());
   WeekRememberedDay = day;
-  State.SelectedDay = day;
+  SetWeekDay(day);
   AcceptWeekDate();
   ShowWeekOfDate(day);
   Screen()->SetCursor(crDefault);
@@ -827,7 +838,7 @@ void TWeekScreen::MoveWeek(const TDayMove& move) {
 }
 
 void TWeekScreen::AcceptWeekDate() {
-  SetLogFileNames(State.SelectedDay);
+  SetLogFileNames(WeekDay);
   if (State.LogMode) SelectCalendarFiles();
 }
 
@@ -851,9 +862,9 @@ void TWeekScreen::ChooseWeekPeople() {
     State.ViewEmployeeInitials.clear();
     Records.ViewFilter.PersonFilter.clear();
   } else if (RepaintViews) {
-    const int32_t keep = State.SelectedDay;
+    const int32_t keep = WeekDay;
     LayoutWeekScreen();
-    State.SelectedDay = keep;
+    SetWeekDay(keep);
   }
 }
 
@@ -869,27 +880,27 @@ void TWeekScreen::WViewClick(TObject* Sender) {
   else if (Sender == ViewTimeAlloc) PersonalConfig.WeekLayout = 1;
   else if (Sender == ViewEventType) PersonalConfig.WeekLayout = 2;
   WriteViewSetting();
-  const int32_t keep = State.SelectedDay;
+  const int32_t keep = WeekDay;
   LayoutWeekScreen();
-  State.SelectedDay = keep;
+  SetWeekDay(keep);
 }
 
 void TWeekScreen::DescriptionBtnClick(TObject*) {
   HideEventDetail();
   PersonalConfig.WeekLayout = PersonalConfig.WeekLayout == 0 ? 1 : 0;
   WriteViewSetting();
-  const int32_t keep = State.SelectedDay;
+  const int32_t keep = WeekDay;
   LayoutWeekScreen();
-  State.SelectedDay = keep;
+  SetWeekDay(keep);
 }
 
 void TWeekScreen::twentyHrBtnClick(TObject*) {
   HideEventDetail();
   PersonalConfig.WeekHourButton = 1;
   WriteViewSetting();
-  const int32_t keep = State.SelectedDay;
+  const int32_t keep = WeekDay;
   LayoutWeekScreen();
-  State.SelectedDay = keep;
+  SetWeekDay(keep);
 }
 
 void TWeekScreen::twentyHrClick(TObject*) {
@@ -898,9 +909,9 @@ void TWeekScreen::twentyHrClick(TObject*) {
   HideEventDetail();
   PersonalConfig.WeekHourButton = 0;
   if (WeekShown) {
-    const int32_t keep = State.SelectedDay;
+    const int32_t keep = WeekDay;
     LayoutWeekScreen();
-    State.SelectedDay = keep;
+    SetWeekDay(keep);
   }
 }
 
@@ -970,11 +981,11 @@ void TWeekScreen::SelectWeekColumnAt(int x) {
   const int c = WeekColumnAt(x, geometry_.S, View());
   if (c < 0 || placement_.DayNumbers[size_t(c)] == 0) return;
   WeekSelectedColumn = c;
-  State.SelectedDay = placement_.FirstDay + c;
-  WeekRememberedDay = State.SelectedDay;
+  SetWeekDay(placement_.FirstDay + c);
+  WeekRememberedDay = WeekDay;
   // A week of the log can hold two months: the look-ups and the editor use
   // the log of the day picked.
-  if (State.LogMode) SetLogFileNames(State.SelectedDay);
+  if (State.LogMode) SetLogFileNames(WeekDay);
 }
 
 void TWeekScreen::TimeAtMouse(char which) {
@@ -991,14 +1002,14 @@ void TWeekScreen::TimeAtMouse(char which) {
   }
   if (WeekMouseRow > 0 && WeekMouseRow <= int(RowSlots.size()))
     WeekRowInitials = MainConfig.EmployeeInitials[size_t(RowSlots[size_t(WeekMouseRow - 1)] - 1)].str();
-  WeekMouseColumn = std::clamp(State.SelectedDay - placement_.FirstDay, 0, 6);
+  WeekMouseColumn = std::clamp(WeekDay - placement_.FirstDay, 0, 6);
   const int offset = WeekMouseX - (WeekMouseColumn * WeekColumnWidthOf(1) + 35);
   const bool twenty = PersonalConfig.WeekHourButton != 0;
   WeekSlotMinutes = twenty ? 15.0 : 7.5;
   CursorTime = WeekTimeAtOffset(offset, twenty);
   if (which == 'B') {
     Pointer.PresetBeginTime = CursorTime;
-    BlockFirstDay = State.SelectedDay;
+    BlockFirstDay = WeekDay;
   } else {
     Pointer.PresetEndTime = CursorTime;
   }
@@ -1019,17 +1030,17 @@ void TWeekScreen::MouseDown(TObject*, TMouseButton Button, TShiftState, int X, i
         CellLine = std::max(0, geometry_.LineAt(Y)) + 2;
         SelectWeekColumnAt(X);
         line = CellLine - 2;
-        if (line >= 0 && line < kWeekDayLines) HoverRecNum = LookUpWeekMapLine(WeekMap, State.SelectedDay, line);
+        if (line >= 0 && line < kWeekDayLines) HoverRecNum = LookUpWeekMapLine(WeekMap, WeekDay, line);
       }
       if (line >= 0 && line < kWeekDayLines && PersonalConfig.DragAndDrop && EditingAllowed() && DragRecNum == 0 &&
           EventPicked == 0) {
-        DragRecNum = LookUpWeekMapLine(WeekMap, State.SelectedDay, line);
+        DragRecNum = LookUpWeekMapLine(WeekMap, WeekDay, line);
         if (DragRecNum == kMoreLineNo) {
-          (void)FormEntries.DayScreen(DayViewFromWeek());
+          ReturnFromDayScreen(FormEntries.DayScreen(DayViewFromWeek(WeekDay)));
           Layout.ViewScale = ScaleX;
           DragRecNum = 0;
         }
-        DragSourceDay = State.SelectedDay;
+        DragSourceDay = WeekDay;
         if (DragRecNum > 0)
           MonthScreenImage->BeginDrag(false, 5);
         else
@@ -1058,10 +1069,10 @@ void TWeekScreen::MonthScreenImageMouseMove(TObject*, TShiftState Shift, int X, 
       SelectWeekColumnAt(X);
       TimeAtMouse('E');
       TPointerState& o = Pointer;
-      if (o.PresetEndTime > 0 && o.PresetEndTime < o.PresetBeginTime && BlockFirstDay == State.SelectedDay)
+      if (o.PresetEndTime > 0 && o.PresetEndTime < o.PresetBeginTime && BlockFirstDay == WeekDay)
         o.PresetBeginTime = o.PresetEndTime;
-      if ((o.PresetEndTime >= o.PresetBeginTime && (State.SelectedDay == BlockFirstDay || !State.LogMode)) ||
-          (State.SelectedDay > BlockFirstDay && !State.LogMode)) {
+      if ((o.PresetEndTime >= o.PresetBeginTime && (WeekDay == BlockFirstDay || !State.LogMode)) ||
+          (WeekDay > BlockFirstDay && !State.LogMode)) {
         std::string text = FormatTime(o.PresetBeginTime, true, true, false);
         if (o.PresetEndTime != o.PresetBeginTime) text += "-" + FormatTime(o.PresetEndTime, true, true, false);
         BeginEndTime->SetText(text);
@@ -1099,13 +1110,13 @@ void TWeekScreen::MonthScreenImageMouseUp(TObject*, TMouseButton Button, TShiftS
     const bool inRow = WeekMouseRow > 0 && Y >= WeekRowTop &&
                        Y <= R(S * ((WeekMouseRow - 1) * WeekRowHeight + WeekRowHeight + 94));
     if (begin > 0 && inRow &&
-        ((o.PresetEndTime > begin && (State.SelectedDay == firstDay || !State.LogMode)) ||
-         (State.SelectedDay > firstDay && !State.LogMode))) {
+        ((o.PresetEndTime > begin && (WeekDay == firstDay || !State.LogMode)) ||
+         (WeekDay > firstDay && !State.LogMode))) {
       HideEventDetail();
-      BlockLastDay = State.SelectedDay;
+      BlockLastDay = WeekDay;
       OpenEditorFromTimeBlock('D');
     } else if (!WeekRowInitials.empty() && CursorTime > 0 &&
-               FindEventAtTime(State.SelectedDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), false,
+               FindEventAtTime(WeekDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), false,
                                WeekRowInitials)
                        .RecNum > 0) {
       HoverRecNum = WriterState.SelectedRecNum;
@@ -1142,7 +1153,7 @@ void TWeekScreen::OpenEditorFromTimeBlock(char code) {
   if (code == 'M') request.CommandKey = MakeLetter();
   if (code == 'E') request.CommandKey = EditLetter();
   if (code == 'R') request.CommandKey = SeriesLetter();
-  request.ChangedFromDay = State.SelectedDay;
+  request.ChangedFromDay = WeekDay;
   (void)RunEditor(request, TWeekEditOpener::kTimeBlock);
 }
 
@@ -1152,7 +1163,7 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
   WeekEditedRecurring = false;
   FindFromDblClick = true;
   if (View() == 0 && CellLine < 38 && EditingAllowed()) {
-    const int32_t r = CellLine < 2 ? 0 : LookUpWeekMapLine(WeekMap, State.SelectedDay, CellLine - 2);
+    const int32_t r = CellLine < 2 ? 0 : LookUpWeekMapLine(WeekMap, WeekDay, CellLine - 2);
     WriterState.SelectedRecNum = r;
     if (r == 0) {
       TEditorRequest request;
@@ -1162,11 +1173,11 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
       // The line has no event behind it.
       (void)ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
     } else if (r == kMoreLineNo) {
-      (void)FormEntries.DayScreen(DayViewFromWeek());
+      ReturnFromDayScreen(FormEntries.DayScreen(DayViewFromWeek(WeekDay)));
       Layout.ViewScale = ScaleX;
     } else {
       if (State.LogMode) {
-        SetLogFileNames(State.SelectedDay);
+        SetLogFileNames(WeekDay);
         SelectCalendarFiles();
       }
       bool asSeries = false, cancelled = false;
@@ -1198,14 +1209,14 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
         request.CommandKey = WeekEditedRecurring && asSeries ? EditLetter() : SeriesLetter();
         request.RecNum = r;
         request.PresetBeginTime = 0;
-        request.ChangedFromDay = State.SelectedDay;
+        request.ChangedFromDay = WeekDay;
         (void)RunEditor(request, TWeekEditOpener::kEventLine);
       }
     }
   } else if (View() == 1 && EditingAllowed() && 34 < WeekMouseX && WeekMouseX < 608) {
     TimeAtMouse('B');
     if (CursorTime > 0 && !WeekRowInitials.empty()) {
-      const TTimePick pick = FindEventAtTime(State.SelectedDay, CursorTime,
+      const TTimePick pick = FindEventAtTime(WeekDay, CursorTime,
                                              AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), true, WeekRowInitials);
       if (pick.RecNum > 0)
         OpenEditorFromTimeBlock(pick.WholeSeries ? 'R' : 'E');
@@ -1277,7 +1288,7 @@ void TWeekScreen::eventDetailClick(TObject*) {
   o.DetailSelLength = eventDetail->SelLength();
   const int caret = eventDetail->SelStart();
   const std::string first = eventDetail->Lines()->Count() > 0 ? eventDetail->Lines()->Strings(0) : std::string();
-  if (rec.ProjectNum.empty() && rec.Employees[0].empty() && rec.RemindDate != State.SelectedDay && rec.BeginTime == 0) {
+  if (rec.ProjectNum.empty() && rec.Employees[0].empty() && rec.RemindDate != WeekDay && rec.BeginTime == 0) {
     o.DetailSelStart = caret;
   } else if (int(first.size()) > caret) {
     if (!rec.ProjectNum.empty())
@@ -1290,7 +1301,7 @@ void TWeekScreen::eventDetailClick(TObject*) {
   if (View() == 0) {
     WeekScreenDblClick(eventDetail);
   } else if (CursorTime > 0 && !WeekRowInitials.empty()) {
-    const TTimePick pick = FindEventAtTime(State.SelectedDay, CursorTime,
+    const TTimePick pick = FindEventAtTime(WeekDay, CursorTime,
                                            AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), true, WeekRowInitials);
     if (pick.RecNum > 0) OpenEditorFromTimeBlock(pick.WholeSeries ? 'R' : 'E');
   } else {
@@ -1332,7 +1343,7 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
         ClearPointerPresetTimes();
         TEditorRequest request;
         request.CommandKey = EditLetter();
-        request.ChangedFromDay = State.SelectedDay;
+        request.ChangedFromDay = WeekDay;
         return !RunEditor(request, TWeekEditOpener::kDropConflict).Cancelled;
       };
       // Another owner's event stays where it is (the user is told whose it
@@ -1360,13 +1371,14 @@ void TWeekScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) { (
 
 void TWeekScreen::MonthScreenImageEndDrag(TObject*, TObject*, int, int) { DragRecNum = 0; }
 
-void ShowWeekScreen() {
+void ShowWeekScreen(int32_t day) {
   // One week window for the whole run, hidden between openings: a window
   // made afresh paints into a new buffer shared with the X server, whose
   // every page costs a fault on both sides at its first paint (about half
   // of an opening's time at 1280 x 800).
   static TWeekScreen* screen = nullptr;
   if (screen == nullptr || !FormAlive(screen)) screen = CreateForm<TWeekScreen>(nullptr);
+  screen->OpeningDay = day;
   screen->ShowModal();
 }
 

@@ -13,6 +13,10 @@
 // editor); in the time-allocated view a press on a person row picks a time,
 // a drag along the row a time range for a new event of that person.
 //
+// The opener gives it the day it opens on; the screen keeps its selected
+// day as its own (WeekDay) and lends it to State.SelectedDay while it shows,
+// for the event editor and the writer, which read the selected day there.
+//
 // What it leaves for the main window when it closes: State.SelectedDay as it
 // was when it opened, State.LogMode as it was, State.CommandKey 0,
 // RepaintViews set after a drop, DataChanged 0 after each editor run, the
@@ -36,6 +40,7 @@
 
 namespace calvenor {
 
+struct TDayScreenResult;
 struct TEditorRequest;
 struct TEditorResult;
 
@@ -135,8 +140,9 @@ TWeekAfterEdit WeekStepsAfterEdit(TWeekEditOpener opener, bool dataChanged, bool
 // back).
 struct TWeekScreenState {
   int WeekSelectedColumn = 0;
+  int32_t WeekDay = 0;             // the screen's selected day
   int32_t WeekRememberedDay = 0;   // the day the painting selects again
-  int32_t WeekEntryDay = 0;        // State.SelectedDay when the screen opened
+  int32_t WeekEntryDay = 0;        // the day the screen opened on (its opener's selected day)
   bool WeekSavedLogMode = false;
   bool WeekShown = false;
   bool Closed = false;             // the screen closed itself
@@ -211,6 +217,9 @@ class TWeekScreen : public platform::TForm, public TWeekScreenState {
   // The drop of the dragged event on the column under x: true when it moved.
   bool DropEventAt(int x, int y);
 
+  // The day the next opening starts from, set by the opener.
+  int32_t OpeningDay = 0;
+
   // State of the screen.
   const TWeekPlacement& Placement() const { return placement_; }
   int32_t WeekFirstDay() const { return placement_.FirstDay; }
@@ -220,6 +229,10 @@ class TWeekScreen : public platform::TForm, public TWeekScreenState {
   void PlaceControls();
   void SetButtonStates(bool twentyHours);  // the view buttons; the ten-hour button offered on the twenty-hour scale
   void RepaintWeek();
+  // Makes `day` the screen's selected day and lends it to State.SelectedDay.
+  void SetWeekDay(int32_t day);
+  // Takes the day the day screen was left on as the screen's day.
+  void ReturnFromDayScreen(const TDayScreenResult& shown);
   // Runs the event editor for `request`, then the card list it asked for
   // and the steps after it for `opener` (WeekStepsAfterEdit).
   TEditorResult RunEditor(const TEditorRequest& request, TWeekEditOpener opener);
@@ -233,9 +246,9 @@ class TWeekScreen : public platform::TForm, public TWeekScreenState {
   bool dropped_ = false;    // an event was dropped on the screen
 };
 
-// Opens the week screen of State.SelectedDay modally (the entry
-// FormEntries.WeekScreen). The window is made at the first opening and
-// hidden, not freed, when it closes.
-void ShowWeekScreen();
+// Opens the week screen of `day` modally (the entry FormEntries.WeekScreen).
+// The window is made at the first opening and hidden, not freed, when it
+// closes.
+void ShowWeekScreen(int32_t day);
 
 }  // namespace calvenor

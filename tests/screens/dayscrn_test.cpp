@@ -60,10 +60,12 @@ class DayScreenTest : public test::DayFixture {
   void Run(char key, const std::function<void(TDayScreen&)>& work,
            const std::function<void(test::TestUi&)>& more = {}) {
     links_.CommandKey = key;
+    TDayScreenRequest request = links_;
+    if (request.Day == 0) request.Day = State.SelectedDay;  // the views' day, as the openers give it
     test::TestUi ui;
     ui.Form("TDayScreen", [&](platform::TForm& f) { work(static_cast<TDayScreen&>(f)); });
     if (more) more(ui);
-    last_ = ShowDayScreen(links_);
+    last_ = ShowDayScreen(request);
     EXPECT_EQ(ui.Pending(), 0u);
   }
   TDayScreenRequest links_;  // the request of the next Run
@@ -161,7 +163,7 @@ TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
     std::function<void(TDayScreen&)> act;
     int32_t recNum;
     char command;
-    int32_t dayShift;  // SelectedDay after, from today
+    int32_t dayShift;  // the day left on (the result's, lent to SelectedDay), from today
   };
   const std::vector<Case> cases = {
       {"edit: OK on a line picks it", First(262),
@@ -224,6 +226,7 @@ TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
     Run(c.key, c.act);
     EXPECT_EQ(last_.SelectedRecNum, c.recNum);
     EXPECT_EQ(last_.CommandKey, c.command);
+    EXPECT_EQ(last_.Day, today_ + c.dayShift);
     EXPECT_EQ(State.SelectedDay, today_ + c.dayShift);
     // Only a pick of the recurring list goes on in that mode to the editor.
     EXPECT_EQ(RecurringListMode, c.key == Second(56));

@@ -157,7 +157,7 @@ class WeekScreenTest : public test::OfficeTest {
       work(static_cast<TWeekScreen&>(f));
       if (f.ModalResult() == mrNone && f.Visible()) f.SetModalResult(mrCancel);
     });
-    ShowWeekScreen();
+    ShowWeekScreen(State.SelectedDay);
   }
 
   int32_t boardNo = 0;
@@ -634,6 +634,31 @@ TEST_F(WeekScreenTest, SavingAsAPictureAsksBeforeReplacingAndStaysOpenWhenItFail
 namespace calvenor {
 namespace {
 
+// The day screen opened from the week gets the week's day in its request
+// and hands back the day it was left on, which becomes the week's; the
+// week's close gives its opener's day back.
+TEST_F(WeekScreenTest, TheDayScreenHandsBackTheDayItWasLeftOn) {
+  FillWeek();
+  PersonalConfig.WeekLayout = 0;
+  const int32_t entry = State.SelectedDay;
+  const int32_t friday = Day(2005, 3, 11), saturday = Day(2005, 3, 12);
+  std::vector<int32_t> asked;
+  FormEntries.DayScreen = [&](const TDayScreenRequest& r) {
+    asked.push_back(r.Day);
+    TDayScreenResult left;
+    left.Day = saturday;
+    return left;
+  };
+  WithScreen([&](TWeekScreen& w) {
+    w.MouseDown(nullptr, mbLeft, {}, 5 * 90 + 20, 85 + 11 * 28 + 3);  // Friday's more mark
+    EXPECT_EQ(w.WeekDay, saturday);
+    EXPECT_EQ(State.SelectedDay, saturday);
+  });
+  FormEntries.DayScreen = nullptr;
+  EXPECT_EQ(asked, std::vector<int32_t>{friday});
+  EXPECT_EQ(State.SelectedDay, entry);
+}
+
 TEST_F(WeekScreenTest, PressesReleasesAndDoubleClicksOnTheDescriptionView) {
   FillWeek();
   PersonalConfig.WeekLayout = 0;
@@ -643,7 +668,7 @@ TEST_F(WeekScreenTest, PressesReleasesAndDoubleClicksOnTheDescriptionView) {
   bool backToWeek = false;
   FormEntries.DayScreen = [&](const TDayScreenRequest& r) {
     ++dayScreens;
-    dayScreenDay = State.SelectedDay;
+    dayScreenDay = r.Day;
     dayScreenKey = r.CommandKey;
     backToWeek = r.WeekScreenOpen;
     return TDayScreenResult{};
