@@ -88,7 +88,7 @@ void BM_HoverOverABusyDay(benchmark::State& state) {
     x = (x + 7) % 196;
     const int t = BandTimeAt(BandOffset(291 + 98 + x, 1.0, 291, 459, 168), 1.0, 15, false);
     const int32_t rec = FindEventAtTime(s.BusyDay(), t, LookUpEnd(t, 1.0), false, "").RecNum;
-    if (rec > 0 && EventDetailText(Paths.SchedPath.view(), rec, false, text)) ++found;
+    if (rec > 0 && EventDetailText(Paths.SchedPath.view(), rec, false, s.BusyDay(), text)) ++found;
     benchmark::DoNotOptimize(text);
   }
   state.counters["shown_per_hover"] = double(found) / double(state.iterations());

@@ -151,12 +151,12 @@ std::string EventSummaryCaption(const TEventRecord& rec) {
   return caption;
 }
 
-bool EventSummaryLine(const TEventRecord& rec, std::string& line) {
+bool EventSummaryLine(const TEventRecord& rec, int32_t day, std::string& line) {
   line.clear();
   const bool hasProject = !rec.ProjectNum.empty();
   const bool hasLedger = State.LogMode && !rec.GL1.empty();
   const bool hasPeople = !rec.Employees[0].empty();
-  const bool reminderDay = rec.RemindDate != 0 && rec.RemindDate == State.SelectedDay;
+  const bool reminderDay = rec.RemindDate != 0 && rec.RemindDate == day;
   const bool timed = rec.BeginTime > 0;
   if (!hasProject && !hasLedger && !hasPeople && !reminderDay && !timed) return false;
 
@@ -203,10 +203,10 @@ bool EventSummaryLine(const TEventRecord& rec, std::string& line) {
   return true;
 }
 
-int AddEventSummary(const TEventRecord& rec, platform::TMemo* memo, platform::TGroupBox* box) {
+int AddEventSummary(const TEventRecord& rec, int32_t day, platform::TMemo* memo, platform::TGroupBox* box) {
   if (box != nullptr) box->SetText(EventSummaryCaption(rec));
   std::string line;
-  if (!EventSummaryLine(rec, line)) return 0;
+  if (!EventSummaryLine(rec, day, line)) return 0;
   if (memo != nullptr) {
     memo->Lines()->Add(line);
     memo->Lines()->Add(" ");

@@ -88,8 +88,8 @@ std::string EventSummaryCaption(const TEventRecord& rec);
 
 // The summary line of the event (at most 254 characters); false
 // when the event has no project, no ledger account in log mode, no people,
-// is not on its reminder day (RemindDate = SelectedDay) and has no begin
-// time. In this order: the people joined by "," and a blank (when it has
+// is not on its reminder day (RemindDate = `day`, the day the view shows)
+// and has no begin time. In this order: the people joined by "," and a blank (when it has
 // people and a second person, or the views are not narrowed to one
 // employee); the project in brackets (with a third person, on its reminder
 // day or with a begin time) or after the project term and ": ", or in log
@@ -97,11 +97,12 @@ std::string EventSummaryCaption(const TEventRecord& rec);
 // day text 1741, the begin date and the begin time in brackets, otherwise
 // the times in brackets with the alarm after text 2039, each part only
 // while the line is short enough.
-bool EventSummaryLine(const TEventRecord& rec, std::string& line);
+bool EventSummaryLine(const TEventRecord& rec, int32_t day, std::string& line);
 
 // Sets the box's caption for the event and, when it has a summary line, adds
 // it and a line of one blank to the memo. Returns the lines added (2 or 0).
-int AddEventSummary(const TEventRecord& rec, platform::TMemo* memo, platform::TGroupBox* box);
+// `day` is the day the view shows (EventSummaryLine).
+int AddEventSummary(const TEventRecord& rec, int32_t day, platform::TMemo* memo, platform::TGroupBox* box);
 
 // ---------------------------------------------------------------------------
 // The day partition

@@ -460,7 +460,7 @@ void TListScreen::ShowListDetail(int y) {
   if (!ReadCalRecordInto(path, HoverRecNum, rec, "LShED1").ok()) return;
   try {
     Records.EventRec = rec;
-    AddEventSummary(rec, eventDetail, EventDetailBox);
+    AddEventSummary(rec, State.SelectedDay, eventDetail, EventDetailBox);
     DetailLineCount = eventDetail->Lines()->Count();
     auto addLines = [&](const TEventRecord& r) {
       for (const auto& d : r.Description)

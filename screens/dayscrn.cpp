@@ -1299,7 +1299,7 @@ void TDayScreen::ShowDayDetail(int x, int y) {
   TEventRecord rec;
   if (!ReadCalRecordInto(CalPath(), hoverRecNum_, rec, "DShED1").ok()) return;
   try {
-    lineCount += AddEventSummary(rec, eventDetail, EventDetailBox);
+    lineCount += AddEventSummary(rec, day_, eventDetail, EventDetailBox);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"DShED2\"");
   }

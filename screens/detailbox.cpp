@@ -41,7 +41,7 @@ TDetailText shownText;
 // ---------------------------------------------------------------------------
 // The box's text
 
-bool EventDetailText(std::string_view dafPath, int32_t recNum, bool logMode, TDetailText& out) {
+bool EventDetailText(std::string_view dafPath, int32_t recNum, bool logMode, int32_t day, TDetailText& out) {
   out = TDetailText{};
   if (recNum < 1 || dafPath.empty()) return false;
   TEventRecord rec;
@@ -50,7 +50,7 @@ bool EventDetailText(std::string_view dafPath, int32_t recNum, bool logMode, TDe
   try {
     out.Caption = EventSummaryCaption(rec);
     std::string summary;
-    if (EventSummaryLine(rec, summary)) {
+    if (EventSummaryLine(rec, day, summary)) {
       out.HasSummary = true;
       out.Lines.push_back(summary);
       out.Lines.push_back(" ");
@@ -184,7 +184,7 @@ void ShowEventDetail(TMonthScreen& w, int x, int y) {
   // The file the views show in the mode in use (the day list's file is named
   // only when the list is filled, which the full-month state does not do).
   const std::string_view daf = State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view();
-  if (!EventDetailText(daf, Command.HoverRecNum, State.LogMode, text)) return;
+  if (!EventDetailText(daf, Command.HoverRecNum, State.LogMode, State.SelectedDay, text)) return;
   shownText = text;
   w.EventDetailBox->SetCaption(text.Caption);
   for (const std::string& line : text.Lines) w.eventDetail->Lines()->Add(line);

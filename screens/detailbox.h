@@ -42,11 +42,11 @@ struct TDetailText {
   int32_t Color = 0;               // the event's colour
 };
 
-// The text of record `recNum` of `dafPath` for the box, `logMode` when the
-// file is a log: false (nothing to show) when the record cannot be read or
+// The text of record `recNum` of `dafPath` for the box on `day` (the day
+// the view shows), `logMode` when the file is a log: false (nothing to show) when the record cannot be read or
 // its first description line is empty. The shared event buffer is left as
 // it was.
-bool EventDetailText(std::string_view dafPath, int32_t recNum, bool logMode, TDetailText& out);
+bool EventDetailText(std::string_view dafPath, int32_t recNum, bool logMode, int32_t day, TDetailText& out);
 
 // Where the box goes. `x` = -1: beside the day list with its top near `y`;
 // else a point of the month picture.

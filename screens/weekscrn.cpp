@@ -1242,7 +1242,7 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
   const std::string& daf = placement_.Files[size_t(col)];
   TEventRecord rec;
   if (daf.empty() || !ReadRecordAt(daf, HoverRecNum, "WShED1", rec)) return;
-  lineCount += AddEventSummary(rec, eventDetail, EventDetailBox);
+  lineCount += AddEventSummary(rec, WeekDay, eventDetail, EventDetailBox);
   auto addLines = [this, &lineCount](const TEventRecord& r) {
     for (const auto& line : r.Description)
       if (!line.empty()) {

@@ -424,7 +424,7 @@ TEST_F(ConflictsTest, DamagedRecordsNeverBreakTheScans) {
   FindEventAtTime(today, 1000, 1014, false, "JS");
   std::string line;
   for (const TEventRecord& rec : recs) {
-    EventSummaryLine(rec, line);
+    EventSummaryLine(rec, today, line);
     EXPECT_LE(line.size(), 254u);
   }
 }

@@ -229,7 +229,7 @@ TEST_F(FindEventTest, SummaryLines) {
   };
   for (const Case& c : cases) {
     std::string line;
-    const bool any = EventSummaryLine(c.rec, line);
+    const bool any = EventSummaryLine(c.rec, today, line);
     EXPECT_EQ(any, c.want != nullptr) << c.name;
     if (c.want != nullptr) {
       EXPECT_EQ(line, c.want) << c.name;
@@ -239,21 +239,21 @@ TEST_F(FindEventTest, SummaryLines) {
   // A single person is left out while the views show only that employee.
   State.ViewEmployeeIndex = 1;
   std::string line;
-  EXPECT_TRUE(EventSummaryLine(WithTimes(OneTime(today, today, 'A', "x", {"JS"}), 1000, 1100), line));
+  EXPECT_TRUE(EventSummaryLine(WithTimes(OneTime(today, today, 'A', "x", {"JS"}), 1000, 1100), today, line));
   EXPECT_EQ(line, "(10:00A-11:00A)");
 }
 
 TEST_F(FindEventTest, AddEventSummaryFillsTheMemoAndTheBox) {
   platform::TMemo memo(nullptr);
   platform::TGroupBox box(nullptr);
-  EXPECT_EQ(AddEventSummary(WithTimes(OneTime(State.Today, State.Today, 'A', "x", {"AB", "CD"}), 1000, 1100), &memo, &box),
+  EXPECT_EQ(AddEventSummary(WithTimes(OneTime(State.Today, State.Today, 'A', "x", {"AB", "CD"}), 1000, 1100), State.Today, &memo, &box),
             2);
   EXPECT_EQ(box.GetText(), "Appointment");
   ASSERT_EQ(memo.Lines()->Count(), 2);
   EXPECT_EQ(memo.Lines()->Strings(0), "AB,CD   (10:00A-11:00A)");
   EXPECT_EQ(memo.Lines()->Strings(1), " ");
 
-  EXPECT_EQ(AddEventSummary(OneTime(State.Today, State.Today, 'C', "x", {}), &memo, &box), 0);
+  EXPECT_EQ(AddEventSummary(OneTime(State.Today, State.Today, 'C', "x", {}), State.Today, &memo, &box), 0);
   EXPECT_EQ(box.GetText(), "Call");
   EXPECT_EQ(memo.Lines()->Count(), 2);
 }

@@ -168,10 +168,10 @@ TEST_F(DetailTextTest, TagLinesAreLeftOutAndAnEmptyFirstLineShowsNothing) {
   Records.EventRec.Description[0] = "the buffer";
 
   TDetailText t;
-  ASSERT_TRUE(EventDetailText(path_, n, false, t));
+  ASSERT_TRUE(EventDetailText(path_, n, false, day_, t));
   EXPECT_EQ(t.Lines, (std::vector<std::string>{"Staff meeting", "Room 4"}));
   EXPECT_TRUE(t.Highlighted);
-  EXPECT_FALSE(EventDetailText(path_, m, false, t));
+  EXPECT_FALSE(EventDetailText(path_, m, false, day_, t));
   // The shared event buffer is left as it was.
   EXPECT_EQ(Records.EventRec.Description[0].str(), "the buffer");
 }
@@ -192,10 +192,10 @@ TEST_F(DetailTextTest, ALongNoteShowsItsCompanionOnlyWhenTheNextRecordIsIt) {
   ASSERT_EQ(Add(stranger), k + 1);
 
   TDetailText t;
-  ASSERT_TRUE(EventDetailText(path_, n, true, t));
+  ASSERT_TRUE(EventDetailText(path_, n, true, day_, t));
   ASSERT_FALSE(t.Lines.empty());
   EXPECT_EQ(t.Lines.back(), "second half");
-  ASSERT_TRUE(EventDetailText(path_, k, true, t));
+  ASSERT_TRUE(EventDetailText(path_, k, true, day_, t));
   EXPECT_EQ(t.Lines.back(), "someone else's");
 }
 
