@@ -54,11 +54,11 @@ struct TBillState {
   bool DrawNumber = false;  // a new invoice: the next number of the office is drawn
 };
 
-// The billing period and invoice number of a card. False when the card is
-// not billed (nothing to bill, or no earlier bill to print again).
-bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s, bool summary) {
+// The billing period and invoice number of a card, billed on `today`. False
+// when the card is not billed (nothing to bill, or no earlier bill to print
+// again).
+bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s, bool summary, int32_t today) {
   const bool invoices = request.ReportType == crInvoices;
-  const int32_t today = State.Today;
   auto& pe = PeriodEnds(card, invoices);
   auto PE = [&](int i) -> int32_t { return i >= 0 && i < kHistory ? pe[size_t(i)] : 0; };
   int idx = request.Mode == kReprintBill ? std::clamp(request.PeriodIndex, 1, 10) : 0;
@@ -323,6 +323,7 @@ void FillSummaryColumns(const TMasterSummary& summary) {
 TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMasterSummary* summary) {
   TBillOutcome out;
   const bool invoices = request.ReportType == crInvoices;
+  const int32_t today = State.Today;
   // A reprint names the earlier bill it prints.
   if (request.Mode == kReprintBill && (request.PeriodIndex < 1 || request.PeriodIndex > 10)) {
     out.Status = TBillStatus::kRefused;
@@ -369,7 +370,7 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
   };
   ClearBalancesBeforeOpening(card);
   TBillState s;
-  if (!BillPeriod(card, request, s, summary != nullptr)) return out;
+  if (!BillPeriod(card, request, s, summary != nullptr, today)) return out;
   const std::string format = summary != nullptr ? platform::DataFilePath(Paths.DataDir.view(), "BILFMT99.DAB")
                                                 : BillFormatPath(request, (invoices ? card.InvoiceFormat : card.BillFormat).view());
   // The format is read before an invoice number is drawn: a format that
@@ -477,7 +478,7 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
   TCardRecord posted;
   if (!ReadCardInto(cardNum, posted, "UCLRCRD").ok()) return failed();
   ClearBalancesBeforeOpening(posted);
-  const bool direct = (Switches.BillUnbilledOnly || Switches.BillPerProject) && request.BillThrough == State.Today;
+  const bool direct = (Switches.BillUnbilledOnly || Switches.BillPerProject) && request.BillThrough == today;
   if (direct) posted.Balance = Real48(out.NewBalance);
   PostBill(posted, request, s);
   if (!WriteCardFrom(cardNum, posted, "UCLRCRD").ok()) {

@@ -50,9 +50,9 @@ bool IsCodeChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'
 // ---------------------------------------------------------------------------
 // Pick lists
 
-std::vector<std::string> ReturnTimeList(int32_t returnDay) {
+std::vector<std::string> ReturnTimeList(int32_t returnDay, int32_t today) {
   std::vector<std::string> out;
-  const bool onToday = returnDay == State.Today;
+  const bool onToday = returnDay == today;
   const int now = LocalTimeHHMM();
   std::vector<std::string> lines;
   if (ListFileLines("RETURNTM.DAF", lines)) {

@@ -36,10 +36,10 @@ namespace calvenor {
 // 0, the times from WorkDayBegin while below WorkDayEnd + the partition
 // minutes (a plain sum of the hhmm and the minutes), in steps of the
 // partition, as FormatTime with colon and AM/PM suffix. When `returnDay` is
-// State.Today, a time (ParseTime of the line) earlier than the clock now
+// `today`, a time (ParseTime of the line) earlier than the clock now
 // (LocalTimeHHMM) is left out; so is a file line that is not a time (it reads
 // as 0). Otherwise the list is empty.
-std::vector<std::string> ReturnTimeList(int32_t returnDay);
+std::vector<std::string> ReturnTimeList(int32_t returnDay, int32_t today);
 
 // The destinations of user `user`: every line of PLACE<user>.DAF, then every
 // line of PLACE.DAF.

@@ -1013,7 +1013,8 @@ void TOutmarkBrd::ReturnTimeDropDown(platform::TObject*) {
   const int32_t day = ParseDate(TrimStr(ReturnDate->Text()), {}, false);
   const std::string keep = ReturnTime->Text();
   ReturnTime->Items()->Clear();
-  for (const std::string& t : ReturnTimeList(day > 0 && day != 32767 ? day : State.Today)) ReturnTime->Items()->Add(t);
+  const int32_t today = State.Today;
+  for (const std::string& t : ReturnTimeList(day > 0 && day != 32767 ? day : today, today)) ReturnTime->Items()->Add(t);
   const bool list = ReturnTime->Items()->Count() > 0 && !ReturnTime->Items()->Strings(0).empty();
   ReturnTime->SetStyle(list ? platform::csDropDown : platform::csSimple);
   ReturnTime->SetText(keep);

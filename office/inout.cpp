@@ -25,13 +25,16 @@ namespace calvenor {
 
 namespace {
 
-std::string NowStamp() {
-  std::string text = FormatNumericDate(State.Today) + "," + FormatTime(LocalTimeHHMM(), true, true, false);
+// The day and the clock's time, without blanks.
+std::string NowStamp(int32_t today) {
+  std::string text = FormatNumericDate(today) + "," + FormatTime(LocalTimeHHMM(), true, true, false);
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   return text;
 }
 
-std::string AutoText(int n) { return (GetText(n) + Paths.ProgramTitle.str() + " " + NowStamp()).substr(0, 60); }
+std::string AutoText(int n) {
+  return (GetText(n) + Paths.ProgramTitle.str() + " " + NowStamp(State.Today)).substr(0, 60);
+}
 
 void Trace(std::string_view label) {
   if (TraceOn())

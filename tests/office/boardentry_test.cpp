@@ -44,8 +44,8 @@ class BoardEntryTest : public test::BoardTest {
 TEST_F(BoardEntryTest, ReturnTimesFromTheOfficesFileLeaveOutTodaysPastTimes) {
   Put("returntm.daf", "9:00A\r\n3:00P\r\nlunch\r\n");  // found in any case
   ClockAt(1405);
-  EXPECT_EQ(ReturnTimeList(State.Today), (Lines{"3:00P"}));
-  EXPECT_EQ(ReturnTimeList(State.Today + 1), (Lines{"9:00A", "3:00P", "lunch"}));
+  EXPECT_EQ(ReturnTimeList(State.Today, State.Today), (Lines{"3:00P"}));
+  EXPECT_EQ(ReturnTimeList(State.Today + 1, State.Today), (Lines{"9:00A", "3:00P", "lunch"}));
 }
 
 TEST_F(BoardEntryTest, WithoutTheFileTheWorkingDayIsListedInStepsOfThePartition) {
@@ -53,16 +53,16 @@ TEST_F(BoardEntryTest, WithoutTheFileTheWorkingDayIsListedInStepsOfThePartition)
   PersonalConfig.WorkDayEnd = 1730;
   PersonalConfig.PartitionMinutes = 30;
   ClockAt(1405);
-  const Lines tomorrow = ReturnTimeList(State.Today + 1);
+  const Lines tomorrow = ReturnTimeList(State.Today + 1, State.Today);
   ASSERT_EQ(tomorrow.size(), 20u);
   EXPECT_EQ(tomorrow.front(), T(800));
   EXPECT_EQ(tomorrow[1], T(830));
   EXPECT_EQ(tomorrow.back(), T(1730));
-  const Lines today = ReturnTimeList(State.Today);
+  const Lines today = ReturnTimeList(State.Today, State.Today);
   ASSERT_EQ(today.size(), 7u);
   EXPECT_EQ(today.front(), T(1430));
   PersonalConfig.PartitionMinutes = 0;
-  EXPECT_TRUE(ReturnTimeList(State.Today + 1).empty());
+  EXPECT_TRUE(ReturnTimeList(State.Today + 1, State.Today).empty());
 }
 
 TEST_F(BoardEntryTest, DestinationsListThePersonalFileFirstAndTheDefaultLocationPrefersIt) {
