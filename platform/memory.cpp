@@ -51,7 +51,12 @@ void* AllocateLargeBlock(size_t bytes) {
   // Both only advice: without them the block works as well. The pages are
   // made at once, in one call, rather than one fault at a time as they are
   // first touched (a block is asked for when it is about to be filled).
-  madvise(block, size, MADV_HUGEPAGE);
+  // Only the whole large pages the block fills are marked: the rest of it
+  // stays on small pages, so that making it present clears the bytes asked
+  // for and not a whole large page more (a block of a few hundred
+  // kilobytes, as the start reads, cleared 2 MB).
+  const size_t whole = bytes / kLargePage * kLargePage;
+  if (whole > 0) madvise(block, whole, MADV_HUGEPAGE);
   madvise(block, bytes, kPopulateWrite);
   return block;
 }

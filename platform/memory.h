@@ -5,13 +5,13 @@
 // Memory the process touches for the first time costs one page fault per
 // 4 KB page, which on some machines (virtual ones above all) costs tens of
 // microseconds: a table of a few megabytes then costs more than filling it.
-// Blocks of 256 KB and more are mapped on 2 MB boundaries and marked for
-// large pages where the system offers them, so that they fault once per 2 MB
-// (a block of a few hundred kilobytes would otherwise fault on each of its
-// 4 KB pages as it is filled, which costs far more than the zeroing of one
-// large page); smaller blocks come from the ordinary heap. A large block is
-// made present at once, in one call, instead of one fault per page as it is
-// first touched.
+// Blocks of 256 KB and more are mapped on 2 MB boundaries, the whole 2 MB
+// pages they fill marked for large pages where the system offers them, and
+// made present at once, in one call, instead of one fault per page as they
+// are first touched (a block of a few hundred kilobytes would otherwise
+// fault on each of its 4 KB pages as it is filled); the part of a block past
+// its last whole large page stays on small pages, so that no more than the
+// bytes asked for are cleared. Smaller blocks come from the ordinary heap.
 
 #include <cstddef>
 #include <new>
