@@ -1713,12 +1713,12 @@ void TBigProjectRecord::ProjEditFindClick(TObject*) {
 void TBigProjectRecord::ProjTransClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   // The listing of this project's schedule or log entries is its own
-  // window; it reads the card from the buffer.
+  // window, given the card.
   const int32_t kept = Cards.CurrentCardNum;
   {
     ScopedRestore keepLog(State.LogMode, Sender == ProjLog);
     SelectCalendarFiles();
-    FormEntries.ProjectSchedule();
+    FormEntries.ProjectSchedule(Records.CardRec);
     if (Cards.CurrentCardNum != kept) {
       Cards.CurrentCardNum = kept;
       State.CommandKey = 0;

@@ -552,10 +552,11 @@ void TProjectReport::GetOldBillNums() {
   if (id.empty()) return;
   if (PriorBillCardStale) {
     const int32_t n = FindCardForward(id, 0, 1);
-    if (IsCardNumber(n) && n < 32000) (void)ReadCard(n, "PROBFR");
+    PriorBillCard = TCardRecord{};
+    if (IsCardNumber(n) && n < 32000) (void)ReadCardInto(n, PriorBillCard, "PROBFR");
     PriorBillCardStale = false;
   }
-  const TCardRecord& c = Records.CardRec;
+  const TCardRecord& c = PriorBillCard;
   const bool invoice = Type() == crInvoices;
   const auto& ends = invoice ? c.InvoicePeriodEnds : c.BillPeriodEnds;
   for (size_t i = 1; i <= 10; ++i) {
@@ -574,7 +575,7 @@ void TProjectReport::GetOldBillNums() {
 }
 
 int32_t TProjectReport::PriorBillEnd(int n) const {
-  const TCardRecord& c = Records.CardRec;
+  const TCardRecord& c = PriorBillCard;
   if (n < 1 || n > 12) return 0;
   return (Type() == crInvoices ? c.InvoicePeriodEnds : c.BillPeriodEnds)[size_t(n - 1)];
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cards.h"
 #include "core/popcal.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
@@ -137,7 +138,8 @@ class TProjectReport : public platform::TForm {
   TPopCalendar* PopCalendar;
 
   // Dialog state.
-  bool PriorBillCardStale = true;
+  bool PriorBillCardStale = true;  // PriorBillCard is to be read again for the card id typed
+  TCardRecord PriorBillCard;        // the card whose earlier bills the list offers
   char SavedInvoiceMode = 'N';
   int BillModeShown = 0;  // the bill mode the dates were last set for (1-3)
   bool EmailDocumentsRun = false;

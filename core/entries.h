@@ -163,8 +163,8 @@ struct TFormEntries {
   // offered instead.
   TEntry<void(const TPlanRequest&)> ProjectPlan{"ProjectPlan"};
   // The listing of one project's schedule entries (of its log entries with
-  // State.LogMode set), for the card in Records.CardRec.
-  TEntry<void()> ProjectSchedule{"ProjectSchedule"};
+  // State.LogMode set), for the card given.
+  TEntry<void(const TCardRecord&)> ProjectSchedule{"ProjectSchedule"};
   // The listing window (lists and printed listings of events).
   TEntry<void()> ListingWindow{"ListingWindow"};
   // The dialler.

@@ -55,8 +55,6 @@ struct TViewFilter {
   ShortString<60> ClickedPeople;  // people a click on a view leaves for the event editor
   ShortString<60> PersonFilter;   // initials or group codes (upper case) the views are narrowed to,
                                   // separated by any character that is not a letter or digit
-  ShortString<60> PeopleList;     // the people list built from picked name-list lines
-  ShortString<60> PeopleEdit;     // the people text being edited
   ShortString<60> AltViewPeople;  // the people list of the view filter's second mode (its dialog only)
 };
 

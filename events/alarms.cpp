@@ -260,8 +260,6 @@ int16_t NextAlarmSlot(const TDueAlarms& table) {
   return index;
 }
 
-void UpdateTodayAlarms(int32_t n) { UpdateTodayAlarms(Records.EventRec, n); }
-
 void UpdateTodayAlarms(const TEventRecord& rec, int32_t n) {
   n = std::abs(n);
   int p = 0;
@@ -647,7 +645,7 @@ void TAlarm::FormShow(platform::TObject*) {
   Dummy->Lines()->Clear();
   AlarmList->Items()->Clear();
 
-  const int k = Records.DueAlarmIndex;
+  const int k = Slot;
   const int32_t n = k >= 1 && k <= Records.DueAlarms.SlotCount() ? std::abs(Records.DueAlarms.RecNum(k)) : 0;
   event_ = TEventRecord{};
   int32_t count = 0;
@@ -727,7 +725,7 @@ void TAlarm::ApplyCompactLayout() {
 
 void TAlarm::CancelBtnClick(platform::TObject* Sender) {
   if (closing_) return;
-  const int k = Records.DueAlarmIndex;
+  const int k = Slot;
   int t = 0;
   bool freeSlot = false;
   if (Sender == CancelBtn) {
@@ -902,11 +900,12 @@ void TAlarm::FormMouseDown(platform::TObject*, platform::TMouseButton Button, pl
   if (Button == platform::mbLeft) playCount_ = PersonalConfig.AlarmBeeps;
 }
 
-std::string ShowAlarmWindow() {
+std::string ShowAlarmWindow(int slot) {
   AlarmShownByTimer = 1;
   std::string macro;
   try {
     platform::TModalForm<TAlarm> alarm(nullptr);
+    alarm->Slot = slot;
     (void)alarm.ShowModal();
     if (platform::FormAlive(alarm.Form())) macro = alarm->AgreedMacro();
   } catch (const std::exception& e) {

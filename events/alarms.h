@@ -59,7 +59,7 @@ extern int16_t TimeSlipSlot;
 // is none.
 int16_t NextAlarmSlot(const TDueAlarms& table);
 
-// Brings the slot of the event in EventRec, record n, up to date, then
+// Brings the slot of the event `rec`, record n, up to date, then
 // NextAlarmSlot. On a shared data directory only an event that lists the
 // user among its people counts (nothing happens otherwise). A slot already
 // holding the record takes its alarm time, or is emptied when the event is
@@ -69,8 +69,6 @@ int16_t NextAlarmSlot(const TDueAlarms& table);
 // Called by the editor's save for an item of today and by the move of an
 // event.
 void UpdateTodayAlarms(const TEventRecord& rec, int32_t n);
-// The same for the event in Records.EventRec (the editor's buffer).
-void UpdateTodayAlarms(int32_t n);
 
 // Rebuilds the whole table for State.CurrentUserInitials and State.Today,
 // then NextAlarmSlot:
@@ -255,6 +253,7 @@ class TAlarm : public platform::TForm {
   int PlayCount() const { return playCount_; }
   // The keyboard macro file whose link the user agreed to ("" none).
   const std::string& AgreedMacro() const { return agreedMacro_; }
+  int Slot = 0;  // the slot of today's alarm table whose event is shown, given by the opener
 
  private:
   void ApplyCompactLayout();
@@ -274,9 +273,10 @@ class TAlarm : public platform::TForm {
   TEventRecord event_;
 };
 
-// Shows the alarm window for slot DueAlarmIndex (the main timer's call).
+// Shows the alarm window for the event of `slot` of today's alarm table (the
+// main timer's call, for the slot due first); its answer goes to that slot.
 // Returns the keyboard macro file whose link the user agreed to in it, for
 // the caller to play now that the window has closed; "" when none.
-std::string ShowAlarmWindow();
+std::string ShowAlarmWindow(int slot);
 
 }  // namespace calvenor

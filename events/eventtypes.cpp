@@ -332,10 +332,9 @@ bool EventMatches(const TEventPeople& ev, const TEventFilter& f) {
   return project == f.Keyword;
 }
 
-bool EventMatches(uint8_t empIndex, std::string_view people, std::string_view keyword, uint8_t keywordMode,
-                  uint8_t privateOverride) {
-  const TEventFilter f = MakeEventFilter(empIndex, people, keyword, keywordMode, privateOverride);
-  return EventMatches(PeopleOf(Records.EventRec), f);
+bool EventMatches(const TEventRecord& rec, uint8_t empIndex, std::string_view people, std::string_view keyword,
+                  uint8_t keywordMode, uint8_t privateOverride) {
+  return EventMatches(PeopleOf(rec), MakeEventFilter(empIndex, people, keyword, keywordMode, privateOverride));
 }
 
 // ---------------------------------------------------------------------------
@@ -345,43 +344,39 @@ std::string GroupOfEntry(std::string_view picked) {
   std::string line;
   size_t colon = 0;
   if (!SplitPickedLine(picked, line, colon)) return {};
-  const std::string before = line.substr(0, colon);
-  Records.ViewFilter.PeopleList = before;
   if (line.find(',', colon + 1) == std::string::npos) return {};
-  const int g = GroupIndex(before, MainConfig.GroupCodes);
+  const int g = GroupIndex(line.substr(0, colon), MainConfig.GroupCodes);
   return g < 0 ? std::string() : MainConfig.GroupCodes[size_t(g)].str();
 }
 
-void ExpandPeopleGroup(std::string_view picked) {
+std::optional<std::string> ExpandPeopleGroup(std::string_view picked) {
   std::string line;
   size_t colon = 0;
-  if (!SplitPickedLine(picked, line, colon)) return;
+  if (!SplitPickedLine(picked, line, colon)) return std::nullopt;
   const std::string before = line.substr(0, colon);
-  Records.ViewFilter.PeopleList = before;
-  if (line.find(',', colon + 1) == std::string::npos) return;
+  if (line.find(',', colon + 1) == std::string::npos) return before;
   const int g = GroupIndex(before, MainConfig.GroupCodes);
-  if (g < 0) return;
+  if (g < 0) return before;
   const auto& members = MainConfig.GroupMembers[size_t(g)];
   std::string list = members[0].str();
   for (size_t m = 1; m < members.size(); ++m)
     if (!members[m].empty()) list += "," + members[m].str();
-  Records.ViewFilter.PeopleList = list.substr(0, 60);
+  return list.substr(0, 60);
 }
 
-bool AddPersonToList(std::string_view picked) {
+std::optional<std::string> AddPersonToList(std::string_view picked, std::string_view edit) {
   const std::string line = PickedLine(picked);
   const size_t colon = line.find(':');
   std::string initials;
   for (char c : TrimStr(std::string_view(line).substr(0, colon)))
     if (IsInitialsChar(c)) initials += UpperChar(c);
-  if (initials.empty() || initials.size() > 3) return false;
+  if (initials.empty() || initials.size() > 3) return std::nullopt;
 
-  ExpandPeopleGroup(picked);
-  if (Records.ViewFilter.PeopleList.view().find(',') != std::string_view::npos) return true;  // a group's members
-  const std::string_view edit = Records.ViewFilter.PeopleEdit.view();
-  if (IsTokenOf(initials, edit)) return true;
-  Records.ViewFilter.PeopleList = (edit.empty() ? initials : std::string(edit) + "," + initials).substr(0, 60);
-  return true;
+  edit = edit.substr(0, 60);
+  const std::optional<std::string> expanded = ExpandPeopleGroup(picked);
+  if (expanded && expanded->find(',') != std::string::npos) return *expanded;  // a group's members
+  if (IsTokenOf(initials, edit)) return expanded.value_or(std::string(edit));
+  return (edit.empty() ? initials : std::string(edit) + "," + initials).substr(0, 60);
 }
 
 }  // namespace calvenor

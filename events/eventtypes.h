@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -158,7 +159,7 @@ TEventFilter MakeEventFilter(uint8_t empIndex, std::string_view people, std::str
                              uint8_t keywordMode, uint8_t privateOverride);
 bool EventMatches(const TEventPeople& event, const TEventFilter& filter);
 
-// Whether EventRec belongs to what a view or search asks for.
+// Whether the event `rec` belongs to what a view or search asks for.
 //
 // A person slot passes the access test when the event is not private, or
 // the slot is the signed-in user, or the user made the event, or the
@@ -179,34 +180,34 @@ bool EventMatches(const TEventPeople& event, const TEventFilter& filter);
 // A matching event must then carry the keyword (first 12 characters, upper-
 // cased) as its ProjectNum, or contain it there with keywordMode 1 or
 // ProjectFilterContains; an empty keyword asks nothing.
-bool EventMatches(uint8_t empIndex, std::string_view people, std::string_view keyword, uint8_t keywordMode,
-                  uint8_t privateOverride);
+bool EventMatches(const TEventRecord& rec, uint8_t empIndex, std::string_view people, std::string_view keyword,
+                  uint8_t keywordMode, uint8_t privateOverride);
 
 // ---------------------------------------------------------------------------
-// People lists and groups (Records.ViewFilter)
+// People lists and groups
 //
 // All three take `picked`, a line picked in an employee list: "<initials>:
 // <name>", or "<group code>: <member>, <member> ...". Its first 60
-// characters are taken, trimmed; nothing happens unless they hold a ':'
-// after the first character and before the last.
+// characters are taken, trimmed; a line without a ':' after the first
+// character and before the last names no group and no list.
 
-// Records.ViewFilter.PeopleList := the text before ':'. Returns the group
-// code that the line names when the text after ':' lists members (contains
-// ','), else an empty text.
+// The group code that the line names when the text after ':' lists members
+// (contains ','), else an empty text.
 std::string GroupOfEntry(std::string_view picked);
 
-// Records.ViewFilter.PeopleList := the text before ':', or, when the line is
-// a group line whose code is one of the configured group codes, the group's
-// members separated by commas (cut to 60 characters).
-void ExpandPeopleGroup(std::string_view picked);
+// The people list of the line: the text before ':', or, when the line is a
+// group line whose code is one of the configured group codes, the group's
+// members separated by commas (cut to 60 characters). Nothing for a line
+// without its ':'.
+std::optional<std::string> ExpandPeopleGroup(std::string_view picked);
 
-// Adds the picked person to the people being edited: for a single person
-// (after ExpandPeopleGroup the list holds no ','), the people list :=
-// Records.ViewFilter.PeopleEdit, "," and the initials (no comma when the edit
-// text is empty), cut to 60, unless the initials are already a token of it.
-// Only the characters that initials may hold are kept. Initials longer than
-// three characters are refused: the lists stay as they were and the result
-// is false.
-bool AddPersonToList(std::string_view picked);
+// The people box's text once the picked person is added to `edit`, the text
+// being edited (its first 60 characters): a group's members (a list with a
+// ','), else `edit`, "," and the initials (no comma when `edit` is empty),
+// cut to 60; when the initials are already a token of `edit`, the list of
+// the line alone (`edit` itself for a line without its ':'). Only the
+// characters that initials may hold are kept. Initials longer than three
+// characters are refused: nothing.
+std::optional<std::string> AddPersonToList(std::string_view picked, std::string_view edit);
 
 }  // namespace calvenor

@@ -117,14 +117,13 @@ void FreeDueAlarmOf(int32_t n) {
 // ---------------------------------------------------------------------------
 // Bill history
 
-// Whether rolling the bill history of the card in CardRec back to `day`
-// drops a bill; `lastBill` receives the date of the newest bill left (or
-// the day the card was opened when none is left).
-bool RollBackDropsBills(int32_t day, int32_t& lastBill) {
-  ScopedRestore keep(Records.CardRec);
-  RollBackBillHistory(day);
-  const bool drops = !(Records.CardRec.BillPeriodEnds == keep.Saved().BillPeriodEnds);
-  const TCardRecord& after = Records.CardRec;
+// Whether rolling the bill history of `card` back to `day` drops a bill;
+// `lastBill` receives the date of the newest bill left (or the day the card
+// was opened when none is left).
+bool RollBackDropsBills(const TCardRecord& card, int32_t day, int32_t& lastBill) {
+  TCardRecord after = card;
+  RollBackBillHistory(after, day);
+  const bool drops = !(after.BillPeriodEnds == card.BillPeriodEnds);
   lastBill = std::max<int32_t>(after.BillDates[0], after.DateOpened);
   return drops;
 }
@@ -137,11 +136,11 @@ bool AgreeToRollBack(std::string_view cardId, int32_t lastBill) {
   return ShowDialog(text, 3, GetText(407), GetText(408), {}, 2) == 1;
 }
 
-// The card of a project id in the project cards, read into CardRec; its
+// The card of a project id in the project cards, read into `card`; its
 // number, or kCardNotFound. `unread`, when given, tells a card index or
 // card that could not be read (reported) from a card that is not in the
 // file.
-int32_t ReadProjectCard(std::string_view cardId, std::string_view tag, bool* unread = nullptr) {
+int32_t ReadProjectCard(std::string_view cardId, TCardRecord& card, std::string_view tag, bool* unread = nullptr) {
   if (unread != nullptr) *unread = false;
   if (cardId.empty()) return kCardNotFound;
   ProjectCardsBound bound;
@@ -150,7 +149,7 @@ int32_t ReadProjectCard(std::string_view cardId, std::string_view tag, bool* unr
     if (unread != nullptr) *unread = LastIOResult != 0;
     return kCardNotFound;
   }
-  if (ReadCard(n, tag).ok()) return n;
+  if (ReadCardInto(n, card, tag).ok()) return n;
   if (unread != nullptr) *unread = true;
   return kCardNotFound;
 }
@@ -345,13 +344,12 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   bool rollBack = false;
   ScopedLocks projLock;
   if (log && !phone && rec.BeginDate != oldStart && !rec.ProjectNum.empty()) {
-    ScopedRestore keepCard(Records.CardRec);
-    const int32_t cardNum = ReadProjectCard(rec.ProjectNum.view(), "DU10");
+    TCardRecord card;
+    const int32_t cardNum = ReadProjectCard(rec.ProjectNum.view(), card, "DU10");
     rollDay = std::min<int32_t>(oldStart, rec.BeginDate);
     int32_t lastBill = 0;
-    if (IsCardNumber(cardNum) && RollBackDropsBills(rollDay, lastBill)) {
-      cardId = Records.CardRec.CardId.str();
-      Records.CardRec = keepCard.Saved();
+    if (IsCardNumber(cardNum) && RollBackDropsBills(card, rollDay, lastBill)) {
+      cardId = card.CardId.str();
       if (!AgreeToRollBack(cardId, lastBill)) return false;
       if (!projLock.TakeWith("PROJ", "DUPD2", TakeBounded)) {
         eventLock.Release();
@@ -452,12 +450,12 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
 
   if (rollBack) {
     ProjectCardsBound bound;
-    ScopedRestore keepCard(Records.CardRec);
     const int32_t cardNum = FindCardForward(cardId, 0, 1);
-    if (IsCardNumber(cardNum) && ReadCard(cardNum, "DU10").ok()) {
-      RollBackBillHistory(rollDay);
-      // The move stands; a failed write is reported by WriteCard.
-      static_cast<void>(WriteCard(cardNum, "DU11"));
+    TCardRecord card;
+    if (IsCardNumber(cardNum) && ReadCardInto(cardNum, card, "DU10").ok()) {
+      RollBackBillHistory(card, rollDay);
+      // The move stands; a failed write is reported by the card's write.
+      static_cast<void>(WriteCardFrom(cardNum, card, "DU11"));
     }
     projLock.Release();
   }
@@ -777,14 +775,14 @@ TLinkedCopyUndo DeleteLinkedLogEntry() {
   int32_t cardNum = kCardNotFound;
   if (!entry.ProjectNum.empty() && (State.ImportRunning || !Switches.BillUnbilledOnly)) {
     bool unread = false;
-    cardNum = ReadProjectCard(entry.ProjectNum.view(), "ZPRD4", &unread);
+    cardNum = ReadProjectCard(entry.ProjectNum.view(), Records.CardRec, "ZPRD4", &unread);
     if (unread) {
       logLock.Release();
       Inform(GetText(3165));
       return TLinkedCopyUndo::kFailed;
     }
     int32_t lastBill = 0;
-    if (IsCardNumber(cardNum) && RollBackDropsBills(entry.BeginDate, lastBill) &&
+    if (IsCardNumber(cardNum) && RollBackDropsBills(Records.CardRec, entry.BeginDate, lastBill) &&
         !AgreeToRollBack(Records.CardRec.CardId.view(), lastBill))
       return TLinkedCopyUndo::kFailed;
   }

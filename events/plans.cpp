@@ -145,10 +145,10 @@ int32_t LastScheduleRecord(const std::string& sched) {
   return std::max<int32_t>(count - 1, 0);
 }
 
-// Fills EventRec with the event of a step.
-void FillStepEvent(const TPlanRow& row, std::string_view cardId, std::string_view planName) {
-  ClearEventRec();
-  TEventRecord& e = Records.EventRec;
+// The event of a step.
+TEventRecord StepEvent(const TPlanRow& row, std::string_view cardId, std::string_view planName) {
+  TEventRecord e;
+  ClearEventRecord(e);
   e.ProjectNum = UpperCaseStr(cardId);
   e.PlanStep = TrimStr(row[kPlanColStep]);
   e.Description[0] = BeforeBrace(row[kPlanColDescription]);
@@ -186,6 +186,7 @@ void FillStepEvent(const TPlanRow& row, std::string_view cardId, std::string_vie
   e.EndTime = std::max(e.EndTime, e.BeginTime);
   e.AlarmTime = std::min(e.AlarmTime, e.BeginTime);
   e.PlanName = planName;
+  return e;
 }
 
 // Puts the index entry of step event `e` into slot n: the span and the
@@ -453,9 +454,9 @@ IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_v
   std::vector<bool> failed(rows.size(), false);
   for (size_t i = 0; i < rows.size(); ++i) {
     for (auto& [n, rec] : old[i]) {
-      Records.EventRec = rec;
-      Records.EventRec.Deleted = 1;
-      if (!note(WriteCalRecord(sched, n, "US3"))) failed[i] = true;
+      TEventRecord mark = rec;
+      mark.Deleted = 1;
+      if (!note(WriteCalRecordFrom(sched, n, mark, "US3"))) failed[i] = true;
       reuse[i] = n;
     }
   }
@@ -472,22 +473,22 @@ IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_v
       continue;
     }
     if (progress) progress(TrimStr(row[0]));
-    FillStepEvent(row, project, planName);
+    const TEventRecord e = StepEvent(row, project, planName);
     const bool fresh = reuse[i] == 0;
     IoStatus st;
     if (fresh) {
       // Appended as every new item is: a save done again after one the drive
       // did not finish stores its step once.
       int32_t n = 0;
-      st = AppendCalRecord(sched, "US4", n);
+      st = AppendCalRecordFrom(sched, e, "US4", n);
       last = st.ok() ? n : LastScheduleRecord(sched);
     } else {
-      st = WriteCalRecord(sched, reuse[i], "US4");
-      if (st.ok()) st = WriteStepIndex(sched, reuse[i], Records.EventRec);
+      st = WriteCalRecordFrom(sched, reuse[i], e, "US4");
+      if (st.ok()) st = WriteStepIndex(sched, reuse[i], e);
     }
     if (note(st) && !failed[i]) {
-      row[kPlanColLoadedDate] = FormatDate(Records.EventRec.BeginDate, false, false);
-      row[kPlanColLoadedStep] = Records.EventRec.PlanStep.str();
+      row[kPlanColLoadedDate] = FormatDate(e.BeginDate, false, false);
+      row[kPlanColLoadedStep] = e.PlanStep.str();
     }
   }
   MakeWritable(sched);

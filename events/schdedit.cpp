@@ -1175,7 +1175,7 @@ bool TSchedEdit::LoadRecord() {
     const std::string stationFilter = Records.WorkstationInfo.PersonFilter.str();
     const bool stationSet = !stationFilter.empty() && stationFilter != "-";
     std::string people = stationSet ? stationFilter : Records.ViewFilter.PersonFilter.str();
-    Records.ViewFilter.PeopleEdit = people;
+    PeopleAtOpen = people;
     PeopleSeparator = (people.find(',') == std::string::npos && people.find(' ') != std::string::npos) ? ' ' : ',';
     std::vector<std::string> refused;
     if (stationSet) {
@@ -1891,12 +1891,12 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
     const std::string stationFilter = Records.WorkstationInfo.PersonFilter.str();
     const std::string clicked = Records.ViewFilter.ClickedPeople.str();
     if (stationFilter != "-" && PersonalConfig.FreeTimeMode == 0) {
-      (void)SplitEmployeeText(Records.ViewFilter.PeopleEdit.str(), PeopleSeparator, rec);
+      (void)SplitEmployeeText(PeopleAtOpen, PeopleSeparator, rec);
       Emplye->SetText(JoinEmployees(rec));
     } else if (!TrimStr(clicked).empty()) {
       Emplye->SetText(clicked);
     } else {
-      (void)SplitEmployeeText(Records.ViewFilter.PeopleEdit.str(), PeopleSeparator, rec);
+      (void)SplitEmployeeText(PeopleAtOpen, PeopleSeparator, rec);
       Emplye->SetText(JoinEmployees(rec));
     }
     focus = BeginTime;
@@ -1904,7 +1904,7 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
     Records.ViewFilter.ClickedPeople = "";
   } else if (EditorOpener.ClickedField == 4 && VisibleOnForm(Project) && log) {
     if (Records.WorkstationInfo.PersonFilter.str() != "-") {
-      (void)SplitEmployeeText(Records.ViewFilter.PeopleEdit.str(), PeopleSeparator, rec);
+      (void)SplitEmployeeText(PeopleAtOpen, PeopleSeparator, rec);
       Emplye->SetText(JoinEmployees(rec));
     } else {
       Emplye->SetText(Records.ViewFilter.ClickedPeople.str());

@@ -509,6 +509,7 @@ class TSchedEdit : public platform::TForm {
   uint8_t SlipRunningAtLoad = 0;
   char EditorColorLetter = 0;
   char PeopleSeparator = ',';
+  std::string PeopleAtOpen;  // the people a new item starts with (the station's or the view's filter)
   uint8_t TypeKeySwallow = 0;
   uint8_t CancelRequested = 0;
   uint8_t ProjectChangeArmed = 0;

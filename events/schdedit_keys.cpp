@@ -735,7 +735,6 @@ void TSchedEdit::RecurCheckBoxClick(TObject*) {
 
 void TSchedEdit::EmplyeListClick(TObject*) {
   if (!DataFilesReachable()) return;
-  Records.ViewFilter.PeopleEdit = Emplye->Text().substr(0, 60);
   // A person the box already names stays as the box has it.
   const std::string picked = UpperCaseStr(TrimStr(EmplyeList->Text().substr(0, EmplyeList->Text().find(':'))));
   std::string token;
@@ -747,16 +746,16 @@ void TSchedEdit::EmplyeListClick(TObject*) {
       token += c;
     }
   }
-  if (!AddPersonToList(EmplyeList->Text())) return;
+  const std::optional<std::string> list = AddPersonToList(EmplyeList->Text(), Emplye->Text());
+  if (!list) return;
   PeopleChanged = true;
   EventChanged = true;
-  Emplye->SetText(Records.ViewFilter.PeopleList.str());
+  Emplye->SetText(*list);
 }
 
 void TSchedEdit::EmplyeListDblClick(TObject*) {
   if (!DataFilesReachable()) return;
-  ExpandPeopleGroup(EmplyeList->Text());
-  Emplye->SetText(Records.ViewFilter.PeopleList.str());
+  if (const std::optional<std::string> list = ExpandPeopleGroup(EmplyeList->Text())) Emplye->SetText(*list);
 }
 
 void TSchedEdit::TmSlpBtnMouseDown(TObject* Sender, TMouseButton Button) {

@@ -1024,9 +1024,7 @@ void TSchedEdit::AfterSave(const TSaveRun& run) {
   if (run.AlarmToday) {
     const std::string people = UpperCaseStr(TrimStr(Emplye->Text()));
     const uint8_t index = LastEmployeeSlot(people, MainConfig.EmployeeInitials);
-    const TEventRecord written = Records.EventRec;
-    if (EventMatches(uint8_t(index), people, TrimStr(Project->Text()), 0, 0)) UpdateTodayAlarms(written, WriterState.CalRecNum);
-    Records.EventRec = written;
+    if (EventMatches(rec, uint8_t(index), people, TrimStr(Project->Text()), 0, 0)) UpdateTodayAlarms(rec, WriterState.CalRecNum);
   }
   // The time slip.
   TTimeSlipRecord& slip = Records.TimeSlipRec;

@@ -137,7 +137,6 @@ bool AppendPair(std::string_view dafPath, const TEventRecord& first, int32_t& n)
     NoteUnfinishedAppend(dafPath, n, first);
     return false;
   }
-  Records.EventRec = first;
   return m == n + 1;
 }
 
@@ -1204,8 +1203,6 @@ bool TEventBatch::End() {
 
 // ---------------------------------------------------------------------------
 // Postings
-
-void RollBackBillHistory(int32_t day) { RollBackBillHistory(Records.CardRec, day); }
 
 void RollBackBillHistory(TCardRecord& card, int32_t day) {
   int k = 0;

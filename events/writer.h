@@ -239,9 +239,8 @@ int MakeWaitingPostings(bool tell);
 // Forgets the waiting steps (tests).
 void ForgetWaitingPostings();
 
-// Drops from the card in Records.CardRec the bills whose period ended on or
-// after `day`: the entry was dated into a billed period.
-void RollBackBillHistory(int32_t day);
+// Drops from `card` the bills whose period ended on or after `day`: the
+// entry was dated into a billed period.
 void RollBackBillHistory(TCardRecord& card, int32_t day);
 
 // Before a log entry is dated into a period already billed on the current

@@ -939,8 +939,7 @@ void TOutmarkBrd::EmployeeInClick(platform::TObject*) {
     EmpIn->SetText(AllEmployeesWord());
     return;
   }
-  Records.ViewFilter.PeopleEdit = EmpIn->Text().substr(0, 60);
-  if (AddPersonToList(EmployeeIn->Text())) EmpIn->SetText(Records.ViewFilter.PeopleList.str());
+  if (const std::optional<std::string> list = AddPersonToList(EmployeeIn->Text(), EmpIn->Text())) EmpIn->SetText(*list);
 }
 
 void TOutmarkBrd::FwdRplyBtnClick(platform::TObject* Sender) {

@@ -126,8 +126,6 @@ bool CheckEmployeeList(std::string_view text) {
   TEmployeeCheck check = ReadEmployeeEntries(Upper(text), MainConfig);
   // Someone added on another station since this one read the office record.
   if (!check.Ok() && RereadMainConfigFor(check.Unknown, "HUNTEMP")) check = ReadEmployeeEntries(Upper(text), MainConfig);
-  for (auto& e : Records.EventRec.Employees) e.clear();
-  for (size_t i = 0; i < check.Entries.size() && i < 15; ++i) Records.EventRec.Employees[i] = check.Entries[i];
   if (check.Ok()) return true;
   HuntNotice(calvenor::GetText(215) + " " + check.Unknown + ".");
   return false;
@@ -939,9 +937,7 @@ void THunt::IncludeRmndClick(TObject*) {
 
 void THunt::EmplyeListClick(TObject*) {
   if (!DataFilesReachable()) return;
-  Records.ViewFilter.PeopleEdit = Emplye->Text().substr(0, 60);
-  (void)AddPersonToList(EmplyeList->Text());
-  Emplye->SetText(Records.ViewFilter.PeopleList.str());
+  if (const std::optional<std::string> list = AddPersonToList(EmplyeList->Text(), Emplye->Text())) Emplye->SetText(*list);
 }
 
 void THunt::EmplyeListDblClick(TObject*) {

@@ -71,8 +71,8 @@ struct TEmployeeCheck {
 TEmployeeCheck ReadEmployeeEntries(std::string_view text, const TMainConfig& config);
 
 // The employee check of the Hunt dialog and the view filter: the text (trimmed
-// and upper case) read as above into the people of Records.EventRec; for an
-// unknown entry text 215, the entry and "." are shown and false returned.
+// and upper case) read as above; for an unknown entry text 215, the entry and
+// "." are shown and false returned.
 bool CheckEmployeeList(std::string_view text);
 
 // The initials or group code of a name list line: its first three

@@ -409,7 +409,7 @@ std::string TProjSchedule::Title() const { return calvenor::GetText(logMode_ ? 1
 
 std::string TProjSchedule::RangeText() const {
   return FormatDate(from_, false, false) + " - " + FormatDate(to_, false, false) + " (" + calvenor::GetText(32) + " " +
-         Records.CardRec.CardId.str() + ")";
+         Card.CardId.str() + ")";
 }
 
 std::vector<int> TProjSchedule::SelectedIndexes() const {
@@ -431,7 +431,7 @@ void TProjSchedule::PlaceControls() {
 void TProjSchedule::FormShow(TObject*) {
   Shown = false;
   logMode_ = State.LogMode;
-  SetCaption(Title() + " " + calvenor::GetText(32) + " " + Records.CardRec.CardId.str());
+  SetCaption(Title() + " " + calvenor::GetText(32) + " " + Card.CardId.str());
   OKbtn->SetCaption(calvenor::GetText(30));
   const TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
   frameWidth_ = EditorOpener.FormAreaWidth + 12;
@@ -458,13 +458,13 @@ void TProjSchedule::Fill() {
   const bool log = logMode_;
   TScheduleListing listing;
   try {
-    listing = BuildProjectSchedule(Records.CardRec, log);
+    listing = BuildProjectSchedule(Card, log);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "PELS2");
   }
   from_ = listing.From;
   to_ = listing.To;
-  ColorLettersWritten = WriteBackColorLetter(listing.Entries, Records.CardRec.ColorLetter, log);
+  ColorLettersWritten = WriteBackColorLetter(listing.Entries, Card.ColorLetter, log);
   lines_ = std::move(listing.Lines);
   RptList->Items()->Clear();
   // The list shows the columns a reader needs; the log month, the record
@@ -700,8 +700,9 @@ void TProjSchedule::Timer1Timer(TObject*) {
   }
 }
 
-void ShowProjectSchedule() {
+void ShowProjectSchedule(const TCardRecord& card) {
   TModalForm<TProjSchedule> window(nullptr);
+  window->Card = card;
   window.ShowModal();
 }
 

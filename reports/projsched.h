@@ -1,6 +1,6 @@
 #pragma once
 // The listing of one project's schedule or log entries (TProjSchedule): the
-// entries of the card in Records.CardRec, one line per entry and day of the
+// entries of the card it is given, one line per entry and day of the
 // range (schedule: today to a year ahead; log: from the card's opening day
 // to a month ahead) with the further description lines of each entry,
 // sorted by day and time; in log mode a totals block with hours and amounts,
@@ -164,6 +164,7 @@ class TProjSchedule : public platform::TForm {
 
   // The lines (item i is line i).
   const std::vector<TScheduleLine>& Lines() const { return lines_; }
+  TCardRecord Card;  // the card whose entries are listed, given by the opener
   int32_t SelectedRecNum = 0;
   int HotItemIndex = -1;
   bool Shown = false;
@@ -183,7 +184,7 @@ class TProjSchedule : public platform::TForm {
   bool logMode_ = false;  // the log is listed (the program's mode as the window opened)
 };
 
-// Shows the listing of Records.CardRec (the log with State.LogMode).
-void ShowProjectSchedule();
+// Shows the listing of `card` (the log with State.LogMode).
+void ShowProjectSchedule(const TCardRecord& card);
 
 }  // namespace calvenor

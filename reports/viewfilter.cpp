@@ -287,9 +287,7 @@ void TEmpPrj::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
 
 void TEmpPrj::EmplyeListClick(TObject*) {
   if (!DataFilesReachable()) return;
-  Records.ViewFilter.PeopleEdit = Emplye->Text().substr(0, 60);
-  (void)AddPersonToList(EmplyeList->Text());
-  Emplye->SetText(Records.ViewFilter.PeopleList.str());
+  if (const std::optional<std::string> list = AddPersonToList(EmplyeList->Text(), Emplye->Text())) Emplye->SetText(*list);
 }
 
 void TEmpPrj::EmplyeListDblClick(TObject*) {

@@ -488,6 +488,7 @@ class TMonthScreen : public platform::TForm {
   // --- The phone list pane (mainscrn_phone.cpp)
   platform::TSpeedButton *dialBtn = nullptr, *emailBtn = nullptr;  // on the toolbar, shown for a number or address
   int32_t LastPhoneRecNum = 0;  // the last record number of the card file listed
+  TCardRecord PhoneCard;        // the card whose details are shown (empty when none is)
   std::string PhoneNoteText;    // the note of the card whose details are shown
   TEmailMark EmailBody;         // the e-mail text marked in that note
   int PhoneDetailColumn = 0;    // the detail list's character column of the last double click (from 0)

@@ -146,12 +146,13 @@ void TMonthScreen::PhoneListClick(platform::TObject*) {
                                               : R(261 * Layout.ScaleY) - 14));
   Cards.CurrentCardNum = PhoneListLineRecNum(PhoneList->Items()->Strings(index));
   PhoneNoteText.clear();
+  PhoneCard = TCardRecord{};
   if (Cards.CurrentCardNum >= 1 && Cards.CurrentCardNum <= LastPhoneRecNum) {
     // A failed read is reported by the reader and leaves an empty card.
-    (void)ReadCard(Cards.CurrentCardNum, "PLClk1");
-    for (const std::string& line : PhoneDetailLines(Records.CardRec, PhoneLabelsFromTexts(), compact))
+    (void)ReadCardInto(Cards.CurrentCardNum, PhoneCard, "PLClk1");
+    for (const std::string& line : PhoneDetailLines(PhoneCard, PhoneLabelsFromTexts(), compact))
       PhoneListMemo->Lines()->Add(line);
-    const std::string note = CardNotePath(Records.CardRec, kind, Paths.NoteDir.view());
+    const std::string note = CardNotePath(PhoneCard, kind, Paths.NoteDir.view());
     if (!note.empty() && platform::FileExists(note)) {
       const platform::IoStatus st = platform::ReadWholeFile(note, PhoneNoteText);
       if (!st.ok()) {
@@ -300,8 +301,8 @@ void TMonthScreen::UpdateContactButtons() {
     in.DayLineText = DayListLine(dayIndex).Text;
   } else if (PhoneListBox->Visible() && !memoBox->Visible() && PhoneList->ItemIndex() >= 0) {
     in.PhoneCardSource = true;
-    in.CardPhone = Records.CardRec.Phone.str();
-    in.CardEmail = Records.CardRec.Email.str();
+    in.CardPhone = PhoneCard.Phone.str();
+    in.CardEmail = PhoneCard.Email.str();
     in.EmailMarked = EmailBody.Len > 0;
   }
   in.DayListFocused = DailyListBox->Focused();
@@ -328,9 +329,8 @@ void TMonthScreen::dialBtnClick(platform::TObject*) {
 
 void TMonthScreen::emailBtnClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
-  const TCardRecord& card = Records.CardRec;
-  if (card.Email.empty() && EmailBody.Len <= 0) return;
-  const std::string to = EmailBody.Len > 0 ? EmailMarkText(PhoneNoteText, EmailBody) : card.Email.str();
+  if (PhoneCard.Email.empty() && EmailBody.Len <= 0) return;
+  const std::string to = EmailBody.Len > 0 ? EmailMarkText(PhoneNoteText, EmailBody) : PhoneCard.Email.str();
   // Every part is encoded: the address (from a card or a note) adds no
   // header field and no body.
   if (!platform::OpenUrl(PhoneMailAddress(to))) WriteTraceLine("The mail program could not be opened.");
@@ -351,7 +351,7 @@ void TMonthScreen::ShowLetterList() {
   }
   LetterListBox->SetBounds(R(ScaleX * 286), R(Layout.ScaleY * 353), R(ScaleX * 346), R(Layout.ScaleY * 81));
   LetterList->SetBounds(3, 18, LetterListBox->Width() - 6, LetterListBox->Height() - 21);
-  LetterListBox->SetText(calvenor::GetText(1473) + " \"" + Records.CardRec.Name.str() + "\"");
+  LetterListBox->SetText(calvenor::GetText(1473) + " \"" + PhoneCard.Name.str() + "\"");
   LetterList->SetColor(PersonalConfig.OddsEndsColor);
   LetterListBox->Show();
   LetterListBox->BringToFront();

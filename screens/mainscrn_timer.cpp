@@ -447,7 +447,7 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
   std::string macro;
   try {
     window.HideEventDetail();
-    macro = ShowAlarmWindow();
+    macro = ShowAlarmWindow(index);
   } catch (...) {
     // The alarm window closes itself on its way out; the timer goes on.
   }

@@ -244,7 +244,10 @@ void TMonthScreen::LetterListDblClick(platform::TObject*) {
     Paths.CardTemplateName = name;
     DocRun.ClipboardText.clear();
     {
+      // The document run merges the card of the card buffer: the card whose
+      // details are shown, whatever card another window read since.
       ScopedRestore merge(DocRun.LetterMergeRun, true);
+      ScopedRestore card(Records.CardRec, PhoneCard);
       RunGuarded([] { RunDocumentTemplate(); });
     }
     // The text up to a zero character, as the clipboard takes it.

@@ -465,7 +465,6 @@ IoStatus PaintWeekOf(TCanvas& c, int32_t day, TWeekPlacement& p) {
   const TWeekPaintInput in = CurrentWeekPaintInput(CurrentWeekGeometry());
   // The person rows read the filter as the user set it; the painting
   // changes neither it nor the viewed employee.
-  Records.ViewFilter.PeopleList = Records.ViewFilter.PersonFilter;
   ScopedRestore keepFilter(Records.ViewFilter.PersonFilter);
   ScopedRestore keepEmployee(State.ViewEmployeeIndex);
   TWeekSources sources;

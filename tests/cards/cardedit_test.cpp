@@ -416,7 +416,7 @@ TEST_F(CardEditorTest, TheEntryListingsLeaveTheModeFilesAndConfigurationAsTheyWe
     std::string daf;
   };
   std::vector<Seen> seen;
-  FormEntries.ProjectSchedule = [&] {
+  FormEntries.ProjectSchedule = [&](const TCardRecord&) {
     seen.push_back({State.LogMode, CalFiles.CalDataFile});
     MainConfig.EmployeeRates[0][0] = 999;  // changed meanwhile, not stored
     SelectCalendarFiles();                  // as the listing's window does when it closes

@@ -254,6 +254,23 @@ TEST_F(CardReportTest, TheBillingDatesStayUntilTheUserChangesThem) {
   });
 }
 
+// The earlier bills offered are those of the card typed: a card id that is
+// in no card offers none, whatever card another window read last.
+TEST_F(CardReportTest, ACardIdOfNoCardOffersNoEarlierBills) {
+  Records.ProjReportParams.ReportType = 0;
+  Records.CardRec = TCardRecord{};
+  Records.CardRec.CardId = "OTHER";
+  Records.CardRec.DateOpened = int16_t(DayNumberOfDate(2026, 1, 1));
+  Records.CardRec.BillPeriodEnds[0] = int16_t(DayNumberOfDate(2026, 10, 31));
+  Show([](test::TestUi&) {}, [&](TProjectReport& d) {
+    d.OldBillBtn->SetChecked(true);
+    Type(d, d.clientNumber, "NOSUCH");
+    ASSERT_EQ(d.OldBillNum->Items()->Count(), 1);
+    EXPECT_EQ(d.OldBillNum->Items()->Strings(0), GetText(1072));
+    d.CancelBtn->Click();
+  });
+}
+
 TEST_F(CardReportTest, InvoiceNumbersDatesAndKeys) {
   Records.ProjReportParams.ReportType = 3;
   auto expect = [](test::TestUi& ui) {

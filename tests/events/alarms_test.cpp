@@ -173,7 +173,7 @@ TEST_F(AlarmsTest, MoreThanTwentyAlarmsInADayAreAllListed) {
   // The save of a 32nd alarm of today finds room too; the rebuild drops the
   // slots it does not need.
   Records.EventRec = WithTimes(OneTime(today, today, 'A', "saved now"), 0, 0, 650);
-  UpdateTodayAlarms(500);
+  UpdateTodayAlarms(Records.EventRec, 500);
   EXPECT_EQ(Records.DueAlarms.RecNum(Records.DueAlarmIndex), 500);
   EXPECT_EQ(Records.DueAlarms.SlotCount(), 32);
   ClearAlarmTable();
@@ -197,25 +197,25 @@ TEST_F(AlarmsTest, AnEventLongerThan255DaysIsFoundOnItsLaterDays) {
 TEST_F(AlarmsTest, SavingAnEventOfTodayUpdatesItsSlot) {
   const int today = State.Today;
   Records.EventRec = WithTimes(OneTime(today, today, 'A', "meeting"), 0, 0, 1100);
-  UpdateTodayAlarms(7);
+  UpdateTodayAlarms(Records.EventRec, 7);
   ASSERT_EQ(Records.DueAlarmIndex, 1);
   EXPECT_EQ(Records.DueAlarms.RecNum(1), 7);
 
   Records.EventRec.AlarmTime = 1130;  // a new time: the same slot
-  UpdateTodayAlarms(7);
+  UpdateTodayAlarms(Records.EventRec, 7);
   EXPECT_EQ(Records.DueAlarms.Time(1), 1130);
   EXPECT_EQ(Listed().size(), 1u);
 
   Records.EventRec.AlarmTime = 0;  // the alarm removed: the slot is emptied
-  UpdateTodayAlarms(7);
+  UpdateTodayAlarms(Records.EventRec, 7);
   EXPECT_EQ(Records.DueAlarms.Time(1), 0);
   EXPECT_EQ(Records.DueAlarms.RecNum(1), 0);
   EXPECT_EQ(Records.DueAlarmIndex, 0);
 
   Records.EventRec.AlarmTime = 1200;
-  UpdateTodayAlarms(7);
+  UpdateTodayAlarms(Records.EventRec, 7);
   Records.EventRec.Deleted = 1;  // marked done: emptied
-  UpdateTodayAlarms(7);
+  UpdateTodayAlarms(Records.EventRec, 7);
   EXPECT_TRUE(Listed().empty());
 }
 
@@ -224,7 +224,7 @@ TEST_F(AlarmsTest, OnANetworkOnlyTheUsersOwnEventsAreAddedBySaving) {
   State.OnNetwork = true;
   Records.DueAlarmIndex = 9;  // untouched when nothing happens
   Records.EventRec = WithTimes(OneTime(today, today, 'A', "everybody's", {}), 0, 0, 1100);
-  UpdateTodayAlarms(3);
+  UpdateTodayAlarms(Records.EventRec, 3);
   EXPECT_TRUE(Listed().empty());
   EXPECT_EQ(Records.DueAlarmIndex, 9);
 
@@ -237,7 +237,7 @@ TEST_F(AlarmsTest, OnANetworkOnlyTheUsersOwnEventsAreAddedBySaving) {
   State.OnNetwork = false;
   ClearAlarmTable();
   Records.EventRec = WithTimes(OneTime(today, today, 'A', "everybody's", {}), 0, 0, 1100);
-  UpdateTodayAlarms(3);
+  UpdateTodayAlarms(Records.EventRec, 3);
   EXPECT_EQ(Listed(), (std::map<int32_t, int>{{3, 1100}}));
 }
 
@@ -296,7 +296,7 @@ TEST_F(AlarmsTest, ASnoozePastMidnightRingsTheNextDay) {
   UpdateAlarmList();
   EXPECT_TRUE(Listed().empty());
   ASSERT_TRUE(ReadCalRecord(Sched(), 1, "T").ok());
-  UpdateTodayAlarms(1);
+  UpdateTodayAlarms(Records.EventRec, 1);
   EXPECT_TRUE(Listed().empty());
 
   // The rebuild of the next day lists both at 00:30, though neither happens
@@ -495,7 +495,7 @@ class AlarmWindowTest : public test::ScheduleTest {
     ASSERT_GT(Records.DueAlarmIndex, 0);
     test::TestUi ui;
     ui.Form("TAlarm", [&](TForm& f) { work(static_cast<TAlarm&>(f)); });
-    ShowAlarmWindow();
+    ShowAlarmWindow(Records.DueAlarmIndex);
     EXPECT_EQ(ui.Pending(), 0u);
   }
   TEventRecord Stored(int32_t n) {
@@ -570,6 +570,25 @@ TEST_F(AlarmWindowTest, AnswersAreWrittenIntoTheEventAndTheSlot) {
     EXPECT_EQ(got.SnoozeTime, c.snoozeTime);
     EXPECT_EQ(SlotOf(1), c.slot);
   }
+}
+
+// The answer goes to the event the window shows, also when an alarm due
+// earlier comes into the table while the window is open.
+TEST_F(AlarmWindowTest, TheAnswerGoesToTheEventShownNotToAnAlarmAddedMeanwhile) {
+  const int today = State.Today;
+  WriteSchedule({WithTimes(OneTime(today, today, 'A', "shown"), 0, 0, 1000),
+                 WithTimes(OneTime(today, today, 'A', "saved meanwhile"), 0, 0, 1200)});
+  SetClock(10, 5);
+  Ring([&](TAlarm& a) {
+    ASSERT_GT(a.AlarmList->Items()->Count(), 0);
+    EXPECT_NE(a.AlarmList->Items()->Strings(0).find("shown"), std::string::npos);
+    UpdateTodayAlarms(WithTimes(OneTime(today, today, 'A', "saved meanwhile"), 0, 0, 930), 2);
+    a.FiveMinBtn->Click();
+  });
+  EXPECT_EQ(Stored(1).AlarmTime, 1010);
+  EXPECT_EQ(Stored(2).AlarmTime, 1200);
+  EXPECT_EQ(SlotOf(1), 1010);
+  EXPECT_EQ(SlotOf(2), 930);
 }
 
 TEST_F(AlarmWindowTest, AResetTimeIsTakenAsTheAfternoonsOnlyInTwelveHourMode) {
@@ -736,7 +755,7 @@ TEST_F(AlarmWindowTest, AnEventDeletedElsewhereIsNamedAndItsAlarmRemoved) {
     EXPECT_EQ(static_cast<TAlarm&>(f).AlarmList->Items()->Count(), 0);
     platform::TickTimers(100);
   });
-  ShowAlarmWindow();
+  ShowAlarmWindow(Records.DueAlarmIndex);
   EXPECT_TRUE(Shown(GetText(2162)));
   EXPECT_EQ(Records.DueAlarmIndex, 0);
 }

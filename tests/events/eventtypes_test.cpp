@@ -330,7 +330,7 @@ TEST_F(EventTypesTest, EventMatchesPeopleTokensPrivacyAndKeywords) {
     ev.IsPrivate = c.isPrivate;
     ev.Owner = c.owner;
     ev.ProjectNum = c.project;
-    EXPECT_EQ(EventMatches(c.emp, c.text, c.keyword, c.mode, c.override), c.matches) << c.name;
+    EXPECT_EQ(EventMatches(ev, c.emp, c.text, c.keyword, c.mode, c.override), c.matches) << c.name;
   }
 }
 
@@ -339,14 +339,14 @@ TEST_F(EventTypesTest, PrivateEventsDuringTheCarryForwardAndWithHidePrivate) {
   Records.EventRec.IsPrivate = 1;
   Records.EventRec.Owner = "MK";
   Switches.HidePrivate = true;
-  EXPECT_FALSE(EventMatches(0, "AB", "", 0, 1));
+  EXPECT_FALSE(EventMatches(Records.EventRec, 0, "AB", "", 0, 1));
   State.CarryForwardActive = true;
-  EXPECT_TRUE(EventMatches(0, "AB", "", 0, 0));
+  EXPECT_TRUE(EventMatches(Records.EventRec, 0, "AB", "", 0, 0));
   State.CarryForwardActive = false;
   ProjectFilterContains = true;
   Records.EventRec.IsPrivate = 0;
   Records.EventRec.ProjectNum = "X10";
-  EXPECT_TRUE(EventMatches(0, "", "x1", 0, 0));
+  EXPECT_TRUE(EventMatches(Records.EventRec, 0, "", "x1", 0, 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -361,59 +361,59 @@ TEST_F(EventTypesTest, PickedGroupLinesExpandToTheirMembers) {
   MainConfig.GroupMembers[1][0] = "XY";
 
   EXPECT_EQ(GroupOfEntry("  AB: JS, MK, CD "), "AB");
-  EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "AB");
-  ExpandPeopleGroup("  AB: JS, MK, CD ");
-  EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "JS,MK,CD");
+  EXPECT_EQ(ExpandPeopleGroup("  AB: JS, MK, CD "), "JS,MK,CD");
 
   // A group "AB" does not take the line of group "ABC".
   EXPECT_EQ(GroupOfEntry("ABC: XY, ZZ"), "ABC");
-  ExpandPeopleGroup("ABC: XY, ZZ");
-  EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "XY");
+  EXPECT_EQ(ExpandPeopleGroup("ABC: XY, ZZ"), "XY");
 
-  // A person's line is no group line.
+  // A person's line is no group line; its list is the person.
   EXPECT_EQ(GroupOfEntry("AB: Alan Brown"), "");
-  ExpandPeopleGroup("AB: Alan Brown");
-  EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "AB");
+  EXPECT_EQ(ExpandPeopleGroup("AB: Alan Brown"), "AB");
 
-  // Without a ':' inside the text nothing happens.
-  Records.ViewFilter.PeopleList = "kept";
+  // Without a ':' inside the text there is nothing.
   for (const char* line : {"AB", ":AB", "AB:", "  AB:  "}) {
     EXPECT_EQ(GroupOfEntry(line), "") << line;
-    ExpandPeopleGroup(line);
-    EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "kept") << line;
+    EXPECT_EQ(ExpandPeopleGroup(line), std::nullopt) << line;
   }
 }
 
 TEST_F(EventTypesTest, AddPersonToListAddsWholeInitialsOnce) {
-  struct Case {
-    const char* picked;
-    const char* edit;
-    bool ok;
-    const char* list;
-  };
-  const std::vector<Case> cases = {
-      {"AB: Alan Brown", "", true, "AB"},
-      {"CD: Carl Dee", "AB", true, "AB,CD"},
-      {"B: Bob", "AB", true, "AB,B"},          // "B" is not part of "AB"
-      {"AB: Alan Brown", "ABC", true, "ABC,AB"},
-      {"AB: Alan Brown", "CD, AB", true, "AB"},  // already there: the list is the picked initials
-      {"ab: alan", "CD", true, "CD,AB"},
-      {"ABCD: Too Long", "CD", false, "unchanged"},
-      {"A.B: Dotted", "CD", true, "CD,AB"},
-  };
-  for (const Case& c : cases) {
-    Records.ViewFilter.PeopleEdit = c.edit;
-    Records.ViewFilter.PeopleList = "unchanged";
-    EXPECT_EQ(AddPersonToList(c.picked), c.ok) << c.picked << " / " << c.edit;
-    EXPECT_EQ(Records.ViewFilter.PeopleList.view(), c.list) << c.picked << " / " << c.edit;
-  }
-  // A group line gives the group's members.
   MainConfig.GroupCodes[0] = "GR";
   MainConfig.GroupMembers[0][0] = "AB";
   MainConfig.GroupMembers[0][1] = "CD";
-  Records.ViewFilter.PeopleEdit = "MK";
-  EXPECT_TRUE(AddPersonToList("GR: AB, CD"));
-  EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "AB,CD");
+  struct Case {
+    const char* picked;
+    const char* edit;
+    std::optional<std::string> list;
+  };
+  const std::vector<Case> cases = {
+      {"AB: Alan Brown", "", "AB"},
+      {"CD: Carl Dee", "AB", "AB,CD"},
+      {"B: Bob", "AB", "AB,B"},          // "B" is not part of "AB"
+      {"AB: Alan Brown", "ABC", "ABC,AB"},
+      {"AB: Alan Brown", "CD, AB", "AB"},  // already there: the list is the picked initials
+      {"ab: alan", "CD", "CD,AB"},
+      {"ABCD: Too Long", "CD", std::nullopt},
+      {"A.B: Dotted", "CD", "CD,AB"},
+      {"GR: AB, CD", "MK", "AB,CD"},   // a group line gives the group's members
+      // A person listed without a name: the initials alone, added once.
+      {"AB: ", "CD", "CD,AB"},
+      {"AB: ", "CD,AB", "CD,AB"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AddPersonToList(c.picked, c.edit), c.list) << c.picked << " / " << c.edit;
+}
+
+// The list of one pick is its own: a group picked before leaves nothing
+// for the pick of a person listed without a name.
+TEST_F(EventTypesTest, APickOfAPersonWithoutANameTakesNoEarlierGroup) {
+  MainConfig.GroupCodes[0] = "GR";
+  MainConfig.GroupMembers[0][0] = "JS";
+  MainConfig.GroupMembers[0][1] = "MK";
+  EXPECT_EQ(AddPersonToList("GR: JS,MK...", ""), "JS,MK");
+  EXPECT_EQ(AddPersonToList("AB: ", "CD"), "CD,AB");
+  EXPECT_EQ(AddPersonToList("AB: ", "AB"), "AB");
 }
 
 }  // namespace

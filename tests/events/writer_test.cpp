@@ -1311,11 +1311,11 @@ TEST_F(WriterTest, RollingBackTheBillHistoryDropsTheBillsOfTheEntrysPeriodAndNew
       card.BillUnpaid[size_t(i)] = 10.0 + i;
     }
   };
-  TCardRecord& card = Records.CardRec;
+  TCardRecord card;
   history(card);
   const TCardRecord before = card;
   // After the fourth-newest period end, not after the third-newest.
-  RollBackBillHistory(card.BillPeriodEnds[3] + 1);
+  RollBackBillHistory(card, card.BillPeriodEnds[3] + 1);
   EXPECT_EQ(card.BillPeriodEnds[0], before.BillPeriodEnds[3]);
   EXPECT_DOUBLE_EQ(card.BillBalances[0].value(), before.BillBalances[3].value());
   EXPECT_EQ(card.BillPeriodEnds[7], before.BillPeriodEnds[10]);
@@ -1326,7 +1326,7 @@ TEST_F(WriterTest, RollingBackTheBillHistoryDropsTheBillsOfTheEntrysPeriodAndNew
   EXPECT_EQ(card.BillPeriodEnds[11], before.BillPeriodEnds[11]);  // entry 12 is left alone
 
   history(card);
-  RollBackBillHistory(card.BillPeriodEnds[0] + 1);
+  RollBackBillHistory(card, card.BillPeriodEnds[0] + 1);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(card.BillPeriodEnds[size_t(i)], before.BillPeriodEnds[size_t(i)]);
 }
 

@@ -268,8 +268,7 @@ TEST_F(ProjScheduleTest, ColourLetterIsWrittenOnlyWhereItChangesAndNeverForAView
 }
 
 TEST_F(ProjScheduleTest, WindowListsCopiesAndPrintsTheEntries) {
-  Records.CardRec = card_;
-  Records.CardRec.ColorLetter = 'B';
+  card_.ColorLetter = 'B';
   const std::string pdf = (dir_.path() / "SCHEDULE.PDF").string();
   platform::Printer()->SetOutputFile(pdf);
   platform::ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
@@ -295,7 +294,7 @@ TEST_F(ProjScheduleTest, WindowListsCopiesAndPrintsTheEntries) {
     w.OKbtn->Click();
   });
   ui.Print(true);
-  ShowProjectSchedule();
+  ShowProjectSchedule(card_);
   EXPECT_EQ(ui.Pending(), 0u);
   const std::string text = PdfText(pdf);
   for (const std::string& want : {GetText(1147), std::string("Workshop"), std::string("Point 4"), GetText(1148).substr(2, 4)})
@@ -305,7 +304,6 @@ TEST_F(ProjScheduleTest, WindowListsCopiesAndPrintsTheEntries) {
 // An entry opened from the list and saved: the window says that the list
 // shows the change when it is made again; a cancelled edit says nothing.
 TEST_F(ProjScheduleTest, AnEntrySavedFromTheListIsAnnouncedACancelledOneIsNot) {
-  Records.CardRec = card_;
   platform::ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
   ui.Form("TProjSchedule", [&](platform::TForm& f) {
     auto& w = static_cast<TProjSchedule&>(f);
@@ -339,7 +337,7 @@ TEST_F(ProjScheduleTest, AnEntrySavedFromTheListIsAnnouncedACancelledOneIsNot) {
     }
     w.OKbtn->Click();
   });
-  ShowProjectSchedule();
+  ShowProjectSchedule(card_);
   TEventRecord saved;
   ASSERT_TRUE(ReadCalRecordInto(Paths.SchedPath.view(), 2, saved, "TST").ok());
   EXPECT_EQ(saved.Description[0].str(), "Kick-off moved");
@@ -354,7 +352,6 @@ TEST_F(ProjScheduleTest, TheWindowShowsTheLinesWithoutTheirInternalColumns) {
     // The log of the day the screens go back to when the window closes, in
     // the office's directory.
     SetLogFileNames(State.Today);
-    Records.CardRec = card_;
     platform::ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
     ui.Form("TProjSchedule", [&](platform::TForm& f) {
       auto& w = static_cast<TProjSchedule&>(f);
@@ -370,7 +367,7 @@ TEST_F(ProjScheduleTest, TheWindowShowsTheLinesWithoutTheirInternalColumns) {
       EXPECT_NE(w.Lines()[0].RecNum, 0);
       w.OKbtn->Click();
     });
-    ShowProjectSchedule();
+    ShowProjectSchedule(card_);
     EXPECT_EQ(ui.Pending(), 0u);
   }
 }

@@ -166,6 +166,23 @@ TEST_F(PhonePaneTest, TheMarkedMailTextIsSentEncoded) {
   EXPECT_EQ(url.substr(url.find('?')), "?Subject=%20&Body=");
 }
 
+// The mail button and the letter list take the card whose details are
+// shown, not the card another window read into the card buffer since.
+TEST_F(PhonePaneTest, TheContactCommandsTakeTheCardShownNotTheLastCardRead) {
+  Pick("ADAMS, ANN");
+  UsePhoneBookCards();
+  ASSERT_TRUE(ReadCard(4, "TST").ok());  // Davis, without an address
+  UseProjectCards();
+  Records.CardRec.Email = "davis@example.org";
+  w_->emailBtn->Click();
+  ASSERT_EQ(desk_.urls.size(), 1u);
+  EXPECT_EQ(desk_.urls[0], PhoneMailAddress("ann@example.org"));
+  std::ofstream(prog_.path() / "THANKS.DAR", std::ios::binary) << "Thank you for the order.\r\n";
+  w_->ShowLetterList();
+  ASSERT_TRUE(w_->LetterListBox->Visible());
+  EXPECT_EQ(w_->LetterListBox->Text(), GetText(1473) + " \"Adams\"");
+}
+
 TEST_F(PhonePaneTest, DoubleClicksOpenTheCardEditorOnTheCardOrANewOne) {
   struct Opened {
     int16_t kind;

@@ -252,7 +252,6 @@ TEST_F(WeekScreenTest, EachViewIsPaintedFromTheWeekAndItsMap) {
   EXPECT_EQ(TextAt(*bmp.Canvas(), "AB", 1, 95), nullptr);
   EXPECT_NE(TextAt(*bmp.Canvas(), "T", 82 + 37, 97), nullptr);
   EXPECT_EQ(Records.ViewFilter.PersonFilter.str(), "CD");
-  EXPECT_EQ(Records.ViewFilter.PeopleList.str(), "CD");
   EXPECT_EQ(State.ViewEmployeeIndex, 0);
 }
 
