@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/accounts.h"
 #include "platform/files.h"
 
 namespace calvenor {
@@ -123,6 +124,7 @@ struct TDocumentRun {
 
   // --- Bills (set by the bill printer and the transaction listing)
   bool AccountMode = false;
+  TAccountRecord Account;  // the card's account the account condition found; its balance is shown
   bool InterestPosted = false;
   bool UpliftPosted = false;
   int BillHistoryIndex = 0;  // 0..11, 0 = newest

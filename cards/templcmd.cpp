@@ -352,7 +352,9 @@ void SortCommand(TDocumentRun& run, size_t first) {
 bool IfAccount(TDocumentRun& run) {
   const TCardRecord& card = Records.CardRec;
   if (!card.RelatedAccount.empty() && card.RelatedAccount[0] != '*') {
-    if (FindAccount(card.RelatedAccount.view(), "LPacEx0") && Records.AccountRec.Code == card.RelatedAccount)
+    int32_t index = -1;
+    if (FindAccountInto(card.RelatedAccount.view(), run.Account, index, "LPacEx0") &&
+        run.Account.Code == card.RelatedAccount)
       run.AccountMode = true;
   }
   return run.AccountMode;

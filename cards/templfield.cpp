@@ -146,7 +146,7 @@ std::string TemplateFieldValue(char code, int& width, bool& widthAlways) {
     }
     case 'J':
       col(10);
-      return SignedAmountText(DocRun.AccountMode ? Records.AccountRec.Balance.value() : card.Balance.value(), 10);
+      return SignedAmountText(DocRun.AccountMode ? DocRun.Account.Balance.value() : card.Balance.value(), 10);
     case 'M':
       return LongDate(State.Today);
     case 'N':

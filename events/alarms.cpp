@@ -338,8 +338,7 @@ void StoreAlarmAnswer(TEventRecord& rec, int t, int32_t today) {
   }
 }
 
-void SetDueAlarmTime(int k, int t) {
-  TDueAlarms& table = Records.DueAlarms;
+int16_t SetDueAlarmTime(TDueAlarms& table, int k, int t) {
   if (k >= 1 && k <= table.SlotCount()) {
     if (t >= kEndOfDay) {
       table.Time(k) = 0;
@@ -348,7 +347,7 @@ void SetDueAlarmTime(int k, int t) {
       table.Time(k) = int16_t(t);
     }
   }
-  Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
+  return NextAlarmSlot(table);
 }
 
 // ---------------------------------------------------------------------------
@@ -530,7 +529,7 @@ AlarmAnswer AnswerDueAlarm(int k, int t, bool freeSlot) {
     table.RecNum(k) = 0;
     Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
   } else {
-    SetDueAlarmTime(k, t);
+    Records.DueAlarmIndex = SetDueAlarmTime(table, k, t);
   }
   return result;
 }

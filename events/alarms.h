@@ -110,8 +110,9 @@ void StoreAlarmAnswer(TEventRecord& rec, int t, int32_t today);
 
 // Gives slot k the answer t: its time becomes t, or the slot is freed (time
 // and record number 0) when t is 2400 or more (the alarm went to the next
-// day). Then NextAlarmSlot. Slots outside the table are left alone.
-void SetDueAlarmTime(int k, int t);
+// day). Returns NextAlarmSlot of the table. Slots outside the table are left
+// alone.
+int16_t SetDueAlarmTime(TDueAlarms& table, int k, int t);
 
 // ---------------------------------------------------------------------------
 // Time slips

@@ -103,15 +103,14 @@ void Inform(const std::string& text) { ShowDialog(text, 0, GetText(29)); }
 // ---------------------------------------------------------------------------
 // Today's alarms
 
-// Frees the slot of record n in today's alarm table.
-void FreeDueAlarmOf(int32_t n) {
-  TDueAlarms& table = Records.DueAlarms;
+// Frees the slot of record n in today's alarm table; the slot due next.
+int16_t FreeDueAlarmOf(TDueAlarms& table, int32_t n) {
   for (int k = 1; k <= table.SlotCount(); ++k) {
     if (std::abs(table.RecNum(k)) != n) continue;
     table.Time(k) = 0;
     table.RecNum(k) = 0;
   }
-  Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
+  return NextAlarmSlot(table);
 }
 
 // ---------------------------------------------------------------------------
@@ -464,7 +463,8 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   // taken off today frees its slot; an item on today takes its new time.
   if (!log) {
     const int32_t oldDay = occurrence ? occurrenceDay : oldStart;
-    if (oldDay == State.Today && (occurrence || rec.BeginDate != State.Today)) FreeDueAlarmOf(occurrence ? r : written);
+    if (oldDay == State.Today && (occurrence || rec.BeginDate != State.Today))
+      Records.DueAlarmIndex = FreeDueAlarmOf(Records.DueAlarms, occurrence ? r : written);
     if (rec.BeginDate == State.Today) UpdateTodayAlarms(rec, written);
   }
 

@@ -104,7 +104,7 @@ TEST_F(FieldCodesTest, Amounts) {
   EXPECT_EQ(Field("/"), "000042");
   EXPECT_EQ(Field("-"), "123456");
   DocRun.AccountMode = true;
-  Records.AccountRec.Balance = Real48(-3);
+  DocRun.Account.Balance = Real48(-3);
   Tables.ListingTotals[6] = Real48(7);
   EXPECT_EQ(Field("J"), "<    3.00>");
   EXPECT_EQ(Field("3"), "      7.00");

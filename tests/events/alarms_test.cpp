@@ -286,7 +286,7 @@ TEST_F(AlarmsTest, ASnoozePastMidnightRingsTheNextDay) {
     EXPECT_EQ(Records.EventRec.SnoozeDate, today + 1);
     EXPECT_EQ(Records.EventRec.SnoozeTime, 30);
     ASSERT_TRUE(WriteCalRecord(Sched(), n, "T").ok());
-    SetDueAlarmTime(k, 2430);
+    Records.DueAlarmIndex = SetDueAlarmTime(Records.DueAlarms, k, 2430);
   }
   EXPECT_TRUE(Listed().empty());
   EXPECT_EQ(Records.DueAlarmIndex, 0);
