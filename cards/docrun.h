@@ -134,6 +134,11 @@ struct TDocumentRun {
   int32_t CurrentInvoiceSequence = 0;
   double InterestAmount = 0;
   double UpliftAmount = 0;
+  // The descriptions of the retainer, interest and uplift postings: set when
+  // the card list opens, changed by the format's "|RET=", "|INT=", "|UPL=".
+  std::string RetainerText;
+  std::string InterestText;
+  std::string UpliftText;
   double TaxAmount = 0;
   bool EmployeeTotalsBill = false;
   bool SingleCardBill = false;   // a master summary bill is being made

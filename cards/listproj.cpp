@@ -311,9 +311,9 @@ void TListProject::FormShow(TObject*) {
   Kind = p.ReportType;
   Destination = Kind == crUserReport ? HuntParams.Destination : p.Destination;
   if (Destination < 1 || Destination > 3) Destination = 1;
-  Paths.RetainerText = calvenor::GetText(1196);
-  Paths.InterestText = calvenor::GetText(1136);
-  Paths.UpliftText = calvenor::GetText(1588);
+  DocRun.RetainerText = calvenor::GetText(1196);
+  DocRun.InterestText = calvenor::GetText(1136);
+  DocRun.UpliftText = calvenor::GetText(1588);
   savedLogMode_ = State.LogMode;
   if (Kind != crUserReport) State.LogMode = true;
   ListWindowReady = false;

@@ -696,7 +696,7 @@ TEventRecord PostingEntry() {
   e.AutoCharge = 1;
   const double amount = run.InterestPosted ? run.InterestAmount : run.UpliftAmount;
   e.Amount = Real48(amount);
-  e.Description[0] = (run.InterestPosted ? Paths.InterestText.str() : Paths.UpliftText.str()).substr(0, 41);
+  e.Description[0] = (run.InterestPosted ? run.InterestText : run.UpliftText).substr(0, 41);
   return e;
 }
 
@@ -792,7 +792,7 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
   e.TaxRate = MainConfig.TaxRate;
   e.Tax = Real48(e.Amount.value() * e.TaxRate.value() * 0.01);
   const int m = MonthOf(day);
-  e.Description[0] = (Paths.RetainerText.str() + " (" + std::string(MonthAbbrevText(m)) + " " +
+  e.Description[0] = (run.RetainerText + " (" + std::string(MonthAbbrevText(m)) + " " +
                       Two(YearOf2(day)) + ")")
                          .substr(0, 41);
   if (!PreInvoice() && Records.ProjReportParams.ReportType != crInvoices) e.Billed = 1;

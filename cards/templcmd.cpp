@@ -304,7 +304,7 @@ void ToFileCommand(TDocumentRun& run) {
   HuntParams.Destination = destination;
   if (destination == 2) (void)StartPrinterDocument();
   if (destination != 3) return;
-  const std::string path = DocumentTargetPath(target);
+  const std::string path = DocumentTargetPath(Paths.DataDir.view(), target);
   if (path.empty()) {
     // Refused: the pass writes nowhere rather than over a file of the
     // program's own.
@@ -380,7 +380,7 @@ bool IfInterest(TDocumentRun& run) {
   const double u = card.BillBalances[size_t(h)].value() - Tables.ListingTotals[2].value();
   if (card.InterestRate.value() != 0 && d > 0 && billDate > 0 && u > 0) {
     run.InterestAmount = CutToCents(card.InterestRate.value() * double(d) * u / 36500.0);
-    PostBillCharge(run.InterestAmount, Paths.InterestText.view(), "IFINT");
+    PostBillCharge(run.InterestAmount, run.InterestText, "IFINT");
     run.InterestPosted = true;
   }
   return run.InterestPosted;
@@ -390,7 +390,7 @@ bool IfUplift(TDocumentRun& run) {
   const TCardRecord& card = Records.CardRec;
   if (card.ExtraValue1.value() != 0 && Switches.CardExtraIsCustomer) {
     run.UpliftAmount = card.ExtraValue1.value() * 0.01 * Tables.ListingTotals[0].value();
-    PostBillCharge(run.UpliftAmount, Paths.UpliftText.view(), "IFUPL");
+    PostBillCharge(run.UpliftAmount, run.UpliftText, "IFUPL");
     run.UpliftPosted = true;
   }
   return run.UpliftPosted;
@@ -482,9 +482,9 @@ void RunCommand(TDocumentRun& run, Cmd cmd) {
     case Cmd::kIfTra: Condition(run, IfTransactions(run, rest)); break;
     case Cmd::kIfInt: Condition(run, IfInterest(run)); break;
     case Cmd::kIfUpl: Condition(run, IfUplift(run)); break;
-    case Cmd::kRet: Paths.RetainerText = AfterEquals(rest).substr(0, 99); break;
-    case Cmd::kInt: Paths.InterestText = AfterEquals(rest).substr(0, 99); break;
-    case Cmd::kUpl: Paths.UpliftText = AfterEquals(rest).substr(0, 99); break;
+    case Cmd::kRet: run.RetainerText = AfterEquals(rest).substr(0, 99); break;
+    case Cmd::kInt: run.InterestText = AfterEquals(rest).substr(0, 99); break;
+    case Cmd::kUpl: run.UpliftText = AfterEquals(rest).substr(0, 99); break;
     case Cmd::kIfRet: Condition(run, card.Retainer.value() != 0); break;
     case Cmd::kIfCon: Condition(run, card.ContingentPercent.value() != 0); break;
     case Cmd::kIfFix: Condition(run, card.FixedFee.value() != 0); break;
@@ -592,7 +592,7 @@ std::string TemplatePicturePath(std::string_view name) {
   return found;
 }
 
-std::string DocumentTargetPath(std::string_view name) {
+std::string DocumentTargetPath(std::string_view dataDir, std::string_view name) {
   namespace fs = std::filesystem;
   const std::string trimmed = TrimStr(name);
   if (trimmed.empty()) return {};
@@ -601,8 +601,8 @@ std::string DocumentTargetPath(std::string_view name) {
     if (HasExtension(upper, ext)) return {};
   fs::path path = platform::ToOsPath(trimmed);
   if (path.is_relative()) {
-    if (Paths.DataDir.empty()) return {};
-    path = platform::ToOsPath(Paths.DataDir.view()) / path;
+    if (dataDir.empty()) return {};
+    path = platform::ToOsPath(dataDir) / path;
   }
   if (!path.has_filename()) return {};
   std::error_code ec;

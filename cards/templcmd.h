@@ -49,11 +49,11 @@ inline constexpr int64_t kMaxPictureBytes = int64_t(32) << 20;
 std::string TemplatePicturePath(std::string_view name);
 
 // The path "|TO-FILE" writes, or empty when the target is refused: a
-// relative name is taken in the data directory; the program's own record,
-// index, configuration and lock files (*.DAF, *.DAI, *.DAE, *.DAQ, *.LOK)
-// are refused, and so is an existing target that is not a regular file (a
+// relative name is taken in the data directory `dataDir`; the program's own
+// record, index, configuration and lock files (*.DAF, *.DAI, *.DAE, *.DAQ,
+// *.LOK) are refused, and so is an existing target that is not a regular file (a
 // folder, a symbolic link, a device).
-std::string DocumentTargetPath(std::string_view name);
+std::string DocumentTargetPath(std::string_view dataDir, std::string_view name);
 
 // Posts an interest or uplift entry of `amount` for the card being merged
 // into the log of the month of DocRun.PostingMonthDay, and (unless the run

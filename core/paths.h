@@ -1,7 +1,7 @@
 #pragma once
 // The table of the program's directories and file paths. Every screen and
 // routine reaches its directories and data files through the one table
-// `Paths`: 13 directory slots, then 39 file slots, each of any length (the
+// `Paths`: 13 directory slots, then 36 file slots, each of any length (the
 // table lives only in memory, so a data directory deep in a network share
 // works). Some slots hold a short text that travels with the paths (the
 // program title, the holiday text of the day being drawn ...).
@@ -90,9 +90,6 @@ struct TPathTable {
   FileSlot InfobasePath;        // the open text-database file
   FileSlot NotifyList;          // initials list of "/NL="
   FileSlot LastInfobaseFile;    // the text-database file last chosen in the main window
-  FileSlot RetainerText;        // description of retainer postings of the billing run
-  FileSlot InterestText;        // description of interest postings
-  FileSlot UpliftText;          // description of uplift postings
   FileSlot SavedDir;            // scratch path: the current directory, the "/IA=" import file
   FileSlot BoardPath;           // the office board file in use
   FileSlot BoardIndexPath;      // its .DAI
@@ -147,9 +144,6 @@ struct TPathTable {
     v("InfobasePath", self.InfobasePath);
     v("NotifyList", self.NotifyList);
     v("LastInfobaseFile", self.LastInfobaseFile);
-    v("RetainerText", self.RetainerText);
-    v("InterestText", self.InterestText);
-    v("UpliftText", self.UpliftText);
     v("SavedDir", self.SavedDir);
     v("BoardPath", self.BoardPath);
     v("BoardIndexPath", self.BoardIndexPath);

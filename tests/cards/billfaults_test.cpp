@@ -51,7 +51,7 @@ class BillFaultsTest : public test::BillingTest, public testing::WithParamInterf
   void SetUp() override {
     BillingTest::SetUp();
     State.Today = BillDay(3, 31);
-    Paths.InterestText = "Interest";
+    DocRun.InterestText = "Interest";
     FormEntries.ProjectTransactions = &ListProjectTransactions;
   }
 

@@ -45,7 +45,7 @@ class BillingTest : public DocumentTest {
     DocumentTest::SetUp();
     MainConfig.TaxRate = Real48(10);
     State.LogMode = 1;
-    Paths.RetainerText = "Monthly retainer";
+    DocRun.RetainerText = "Monthly retainer";
     Records.ProjReportParams.ReportType = 0;
     Records.ProjReportParams.BillMode = 2;
     Records.ProjReportParams.StatementDate = int16_t(BillDay(3, 31));

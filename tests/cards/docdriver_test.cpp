@@ -390,8 +390,8 @@ class BillPostingTest : public DocumentTest {
     Records.ProjReportParams.ReportType = 0;
     DocRun.PostingMonthDay = State.Today;
     DocRun.BillPeriodBegin = int16_t(State.Today - 20);
-    Paths.InterestText = "Interest on overdue balance";
-    Paths.UpliftText = "Uplift";
+    DocRun.InterestText = "Interest on overdue balance";
+    DocRun.UpliftText = "Uplift";
     Switches.CardExtraIsCustomer = true;
     Tables.ListingTotals[0] = Real48(300);
     log_ = LogFilePath(dir_.str(), 2024, 3);

@@ -268,9 +268,9 @@ TEST_F(TemplateCommandsTest, SwitchesSortsLabelsAndTexts) {
   EXPECT_TRUE(DocRun.ColumnMode);
   EXPECT_TRUE(DocRun.CategorySubtotals);
   EXPECT_EQ(DocRun.ItemSortOrder, (std::array<uint8_t, 4>{2, 0, 0, 1}));
-  EXPECT_EQ(Paths.RetainerText.str(), "Monthly retainer");
-  EXPECT_EQ(Paths.InterestText.str(), " Interest  ");
-  EXPECT_EQ(Paths.UpliftText.str(), "");
+  EXPECT_EQ(DocRun.RetainerText, "Monthly retainer");
+  EXPECT_EQ(DocRun.InterestText, " Interest  ");
+  EXPECT_EQ(DocRun.UpliftText, "");
   EXPECT_EQ(DocRun.LabelsAcross, 3);
   EXPECT_EQ(DocRun.LabelsDown, 10);
   EXPECT_EQ(DocRun.LabelCounter, 1);
@@ -435,7 +435,7 @@ TEST_F(TemplateCommandsTest, ToFileRefusesTheProgramsOwnFilesFoldersAndLinks) {
   }
   EXPECT_EQ(test::ReadFile(dir_ / "SCHED.DAF"), "records");
   EXPECT_TRUE(fs::is_symlink(dir_ / "LINK.TXT"));
-  EXPECT_EQ(DocumentTargetPath("out.txt"), (dir_ / "out.txt").lexically_normal().string());
+  EXPECT_EQ(DocumentTargetPath(Paths.DataDir.view(), "out.txt"), (dir_ / "out.txt").lexically_normal().string());
 }
 
 TEST_F(TemplateCommandsTest, PicturesComeOnlyFromTheProgramsDirectories) {

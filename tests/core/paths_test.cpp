@@ -8,7 +8,7 @@
 namespace calvenor {
 namespace {
 
-// The slots in table order: 13 directories, then 39 files, each holding text
+// The slots in table order: 13 directories, then 36 files, each holding text
 // of any length.
 TEST(PathTable, SlotsInTableOrderHoldAnyLength) {
   const char* const names[] = {
@@ -18,7 +18,7 @@ TEST(PathTable, SlotsInTableOrderHoldAnyLength) {
       "MainConfigPath", "DoneEventPath",   "PersonalConfigPath", "SchedPath",       "SchedIndexPath",
       "LogPath",        "LogIndexPath",    "DropLogPath",        "ProjPath",        "ProjIndexPath",
       "ProjNamePath",   "CategoryPath",    "AccountPath",        "CalcPath",        "InfobasePath",
-      "NotifyList",     "LastInfobaseFile", "RetainerText",      "InterestText",    "UpliftText",
+      "NotifyList",     "LastInfobaseFile",
       "SavedDir",        "BoardPath",          "BoardIndexPath",  "WorkFilePath",
       "CardPath",       "ScreenEventPath", "ScreenQuickPath",    "ScreenIndexPath", "StampText",
       "ListEventPath",  "HuntPeopleText",  "EditEventPath",      "MemoPath",        "BoardMemoPath",
