@@ -620,6 +620,8 @@ void TAlarm::FormShow(platform::TObject*) {
   SetScaled(State.FormsScaled);
   SetAutoScroll(false);
   compact_ = State.CompactMode && PersonalConfig.ScreenWidthLimit < 620;
+  alarmBeeps_ = PersonalConfig.AlarmBeeps;
+  euroTimes_ = PersonalConfig.EuroTimes != 0;
   playCount_ = 0;
   nowHHMM_ = 0;
   lastPlayHHMM_ = 0;
@@ -801,7 +803,7 @@ void TAlarm::AlrmTimerTimer(platform::TObject*) {
   if (compact_ && State.CompactMode) ApplyCompactLayout();
   nowHHMM_ = LocalTimeHHMM();
   if (playCount_ > 0 && ReAlarmDue(lastPlayHHMM_, nowHHMM_, PersonalConfig.ReAlarmMinutes)) playCount_ = 0;
-  if (AlarmShownByTimer != 0 && Records.DueAlarmIndex > 0 && playCount_ < PersonalConfig.AlarmBeeps) {
+  if (AlarmShownByTimer != 0 && Records.DueAlarmIndex > 0 && playCount_ < alarmBeeps_) {
     if (playCount_ == 0) BringToFront();
     lastPlayHHMM_ = nowHHMM_;
     const std::string sound = AlarmSoundFile();
@@ -831,7 +833,7 @@ void TAlarm::AlrmTimeInputExit(platform::TObject*) {
   if (closing_) return;
   std::string text = TrimStr(AlrmTimeInput->Text());
   if (text.empty()) text = TrimStr(savedInput_);
-  const int t = ResetTimeOf(text, LocalTimeHHMM(), PersonalConfig.EuroTimes != 0);
+  const int t = ResetTimeOf(text, LocalTimeHHMM(), euroTimes_);
   const std::string shown = text.empty() ? std::string() : FormatTime(t, true, false, true);
   AlrmTimeInput->SetText(shown);
   if (!shown.empty()) {
@@ -850,7 +852,7 @@ void TAlarm::AlrmTimeInputExit(platform::TObject*) {
 
 void TAlarm::AlrmTimeInputKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift) {
   commandKey_ = 0;
-  playCount_ = PersonalConfig.AlarmBeeps;  // the sound stops repeating
+  playCount_ = alarmBeeps_;  // the sound stops repeating
   if (Key == platform::VK_RETURN) {
     Key = 0;
     commandKey_ = 13;
@@ -896,7 +898,7 @@ void TAlarm::DummyKeyPress(platform::TObject*, char& Key) {
 }
 
 void TAlarm::FormMouseDown(platform::TObject*, platform::TMouseButton Button, platform::TShiftState, int, int) {
-  if (Button == platform::mbLeft) playCount_ = PersonalConfig.AlarmBeeps;
+  if (Button == platform::mbLeft) playCount_ = alarmBeeps_;
 }
 
 std::string ShowAlarmWindow(int slot) {

@@ -259,6 +259,10 @@ class TAlarm : public platform::TForm {
  private:
   void ApplyCompactLayout();
   void OfferLink();
+  // The user's alarm settings as the window opened: the plays of the sound
+  // and day-first times.
+  int alarmBeeps_ = 0;
+  bool euroTimes_ = false;
   int playCount_ = 0;
   int nowHHMM_ = 0;
   int lastPlayHHMM_ = 0;

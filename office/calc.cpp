@@ -422,6 +422,8 @@ void TCalculator::FormShow(platform::TObject*) {
   Records.WorkstationInfo.PendingKeystrokes.clear();
   SetCaption(calvenor::GetText(1499));
 
+  tapePath_ = Paths.CalcPath.str();
+  linePrinter_ = Switches.LinePrinterIndex;
   const int rows = PersonalConfig.CalcTapeLines > 0 ? PersonalConfig.CalcTapeLines : 100;
   tape_ = CalcTape(rows);
   tape_.OnLineEntered = [this](const std::string& line) { PrintEnteredLine(line); };
@@ -512,11 +514,11 @@ void TCalculator::CursorToInput() {
 }
 
 void TCalculator::ReadGrid() {
-  tape_.Read(Paths.CalcPath.view());
+  tape_.Read(tapePath_);
   ShowTape();
 }
 
-void TCalculator::SaveGrid() { (void)tape_.Save(Paths.CalcPath.view()); }
+void TCalculator::SaveGrid() { (void)tape_.Save(tapePath_); }
 
 void TCalculator::LeaveEditedLine(int row) {
   tape_.Recalc(row, true);
@@ -618,7 +620,7 @@ void TCalculator::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShif
     return done();
   }
   if (ctrl && Key == 'K') {
-    if (Switches.LinePrinterIndex >= 0) PrinterRoutine();
+    if (linePrinter_ >= 0) PrinterRoutine();
     return done();
   }
   if (Key == VK_BACK && calcGrid->Focused() && calcGrid->Col() == 1 && calcGrid->Row() >= 0) {
@@ -768,7 +770,7 @@ void TCalculator::PrinterRoutine() {
   platform::TPrinter* printer = platform::Printer();
   if (!tapePrinting_) {
     savedPrinter_ = printer->PrinterIndex();
-    printer->SetPrinterIndex(Switches.LinePrinterIndex);
+    printer->SetPrinterIndex(linePrinter_);
     if (!printer->BeginDoc()) {
       printer->SetPrinterIndex(savedPrinter_);
       if (!printer->Declined())

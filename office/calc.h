@@ -216,6 +216,10 @@ class TCalculator : public platform::TForm {
   void PrintTape();
   void PrintEnteredLine(const std::string& line);
   CalcTape tape_;
+  // The user's tape file and the line printer ("/LP="), as the calculator
+  // opened.
+  std::string tapePath_;
+  int linePrinter_ = -1;
   bool tapePrinting_ = false;
   bool tapeEdited_ = false;  // a tape line was changed and is recalculated when left
   int savedPrinter_ = 0;     // the printer in use before tape printing
