@@ -48,11 +48,11 @@ std::string CutQuoted(std::string text, size_t limit) {
 // Rates compare as the layout writes them: to the cent.
 bool SameRate(double a, double b) { return std::llround(a * 100) == std::llround(b * 100); }
 
-int EmployeeSlot(std::string_view initials) {
+int EmployeeSlot(const TMainConfig& office, std::string_view initials) {
   const std::string want = UpperCaseStr(TrimStr(initials));
   if (want.empty()) return -1;
-  for (size_t i = 0; i < MainConfig.EmployeeInitials.size(); ++i)
-    if (UpperCaseStr(TrimStr(MainConfig.EmployeeInitials[i].view())) == want) return int(i);
+  for (size_t i = 0; i < office.EmployeeInitials.size(); ++i)
+    if (UpperCaseStr(TrimStr(office.EmployeeInitials[i].view())) == want) return int(i);
   return -1;
 }
 
@@ -69,17 +69,17 @@ std::string NoteExtension(int16_t kind) {
 // ---------------------------------------------------------------------------
 // Export
 
-double CardChargeRate(const TCardRecord& card, int& employeeIndex) {
+double CardChargeRate(const TCardRecord& card, const TMainConfig& office, int& employeeIndex) {
   double rate = 0;
-  employeeIndex = EmployeeSlot(card.RespEmployee.view());
+  employeeIndex = EmployeeSlot(office, card.RespEmployee.view());
   if (employeeIndex >= 0 && card.RateLevel >= 1 && card.RateLevel <= 5)
-    rate = MainConfig.EmployeeRates[size_t(employeeIndex)][size_t(card.RateLevel - 1)];
+    rate = office.EmployeeRates[size_t(employeeIndex)][size_t(card.RateLevel - 1)];
   if (card.FlatRate > 0) rate = card.FlatRate;
   if (card.MaxRate > 0 && card.MaxRate < rate) rate = card.MaxRate;
   return rate;
 }
 
-std::string CardCsvText(const TCardRecord& card, bool csv) {
+std::string CardCsvText(const TCardRecord& card, bool csv, const TMainConfig& office) {
   std::string out = csv ? "\"" : "";
   int count = 0;
   auto field = [&](std::string_view text) {
@@ -114,7 +114,7 @@ std::string CardCsvText(const TCardRecord& card, bool csv) {
   field(DecimalText(card.FixedFee));
   field(DecimalText(card.InterestRate));
   int slot = -1;
-  field(DecimalText(CardChargeRate(card, slot)));
+  field(DecimalText(CardChargeRate(card, office, slot)));
   if (csv) {
     out += '"';
     out += kCrLf;
@@ -122,7 +122,8 @@ std::string CardCsvText(const TCardRecord& card, bool csv) {
   return out;
 }
 
-std::string CardReportLineText(const TCardRecord& card, const std::vector<std::string>* noteLines) {
+std::string CardReportLineText(const TCardRecord& card, const std::vector<std::string>* noteLines,
+                               int32_t noteLineLimit) {
   std::vector<std::string> cols = {
       card.Name.str(),
       card.FirstName.str(),
@@ -151,7 +152,7 @@ std::string CardReportLineText(const TCardRecord& card, const std::vector<std::s
   if (!card.NoteFile.empty()) {
     std::string note;
     if (noteLines) {
-      const size_t limit = size_t(std::max<int32_t>(0, Switches.CardTextLimit));
+      const size_t limit = size_t(std::max<int32_t>(0, noteLineLimit));
       for (size_t i = 0; i < noteLines->size() && i < limit; ++i) note += NoQuotes((*noteLines)[i]) + " ";
     }
     if (note.empty()) note = " ";
@@ -235,11 +236,11 @@ void CardRecordText(const TCardRecord& card, int32_t recordNum) {
           read = true;
         }
       }
-      ReportTextFile.Write(CardReportLineText(card, read ? &lines : nullptr));
+      ReportTextFile.Write(CardReportLineText(card, read ? &lines : nullptr, Switches.CardTextLimit));
       break;
     }
     default: {
-      ReportTextFile.Write(CardCsvText(card, CsvMode != 0));
+      ReportTextFile.Write(CardCsvText(card, CsvMode != 0, MainConfig));
       break;
     }
   }
@@ -320,7 +321,7 @@ TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& key
   // The charge rate: the last rate level of the responsible employee that
   // gives it, else a flat rate.
   const double rate = f[33].empty() ? 0.0 : ParseReal(f[33]);
-  const int slot = EmployeeSlot(card.RespEmployee.view());
+  const int slot = EmployeeSlot(MainConfig, card.RespEmployee.view());
   int level = 0;
   if (slot >= 0)
     for (int l = 1; l <= 5; ++l)

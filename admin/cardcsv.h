@@ -17,6 +17,7 @@
 
 #include "admin/eventcsv.h"
 #include "core/cards.h"
+#include "core/config.h"
 
 namespace calvenor {
 
@@ -30,21 +31,23 @@ inline constexpr int32_t kImportSkipLine = -888;
 // Export
 
 // The charge rate of `card`: its responsible employee's rate at the card's
-// rate level, replaced by FlatRate when above 0, lowered to MaxRate when that
-// is above 0 and below it. `employeeIndex` gets the employee's slot (0-49),
-// or -1 when the initials are not an employee's.
-double CardChargeRate(const TCardRecord& card, int& employeeIndex);
+// rate level in the office configuration, replaced by FlatRate when above 0,
+// lowered to MaxRate when that is above 0 and below it. `employeeIndex` gets
+// the employee's slot (0-49), or -1 when the initials are not an employee's.
+double CardChargeRate(const TCardRecord& card, const TMainConfig& office, int& employeeIndex);
 
 // The own-layout line of `card` with its line end: quoted and comma-separated
 // with `csv`, else one field per line. Every field loses its double quotes.
-std::string CardCsvText(const TCardRecord& card, bool csv);
+// The charge rate comes from the office configuration `office`.
+std::string CardCsvText(const TCardRecord& card, bool csv, const TMainConfig& office);
 
 // The card report line of `card`: columns 1-20 (cut to 255 characters
 // without leaving a quote open), then, when the card names a note file, the
-// note column made of `noteLines` (at most Switches.CardTextLimit; a note file
-// that could not be read is passed as null and gives a blank), then a blank
-// column.
-std::string CardReportLineText(const TCardRecord& card, const std::vector<std::string>* noteLines);
+// note column made of `noteLines` (at most `noteLineLimit`, the "/CT="
+// switch; a note file that could not be read is passed as null and gives a
+// blank), then a blank column.
+std::string CardReportLineText(const TCardRecord& card, const std::vector<std::string>* noteLines,
+                               int32_t noteLineLimit);
 
 // The record-number column of the contacts layout: `n` with six decimals
 // whose fraction is a check value of `n`.

@@ -95,14 +95,14 @@ TEST_F(CardCsvTest, OwnLayoutRoundTripGivesTheSameCard) {
   for (const bool csv : {true, false}) {
     SCOPED_TRACE(csv);
     const TCardRecord card = Full();
-    const std::string text = CardCsvText(card, csv);
+    const std::string text = CardCsvText(card, csv, MainConfig);
     std::vector<TCardRecord> back;
     const auto results = ImportAll(text, csv, TCardKeyIndex{}, back);
     ASSERT_EQ(results.size(), 1u);
     ASSERT_EQ(results[0].Verdict, TImportVerdict::kImported) << results[0].Reason;
     EXPECT_EQ(results[0].CardNum, kImportNewCard);
     EXPECT_EQ(RecordBytes(back[0]), RecordBytes(card));
-    EXPECT_EQ(CardCsvText(back[0], csv), text);  // a second trip changes nothing
+    EXPECT_EQ(CardCsvText(back[0], csv, MainConfig), text);  // a second trip changes nothing
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(CardCsvTest, OwnLayoutFieldsAndQuotes) {
   TCardRecord card = Full();
   card.Name = "O\"Brien";
   card.RespEmployee = "Q\"Q";
-  const std::string text = CardCsvText(card, true);
+  const std::string text = CardCsvText(card, true, MainConfig);
   EXPECT_TRUE(text.starts_with("\"SMITH-7\",\"SMITH\",\"OBrien\",\"Ann Marie\","));
   EXPECT_TRUE(text.ends_with(",\"1234.50\",\"500.00\",\"12.50\",\"750.00\",\"4.25\",\"0.00\"\r\n")) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '"'), 2 * kCardCsvFields);
@@ -128,13 +128,13 @@ TEST_F(CardCsvTest, ChargeRateRules) {
     card.FlatRate = c.flat;
     card.MaxRate = c.max;
     int slot = -1;
-    EXPECT_DOUBLE_EQ(CardChargeRate(card, slot), c.want) << c.level << " " << c.flat << " " << c.max;
+    EXPECT_DOUBLE_EQ(CardChargeRate(card, MainConfig, slot), c.want) << c.level << " " << c.flat << " " << c.max;
     EXPECT_EQ(slot, 40);
   }
   TCardRecord unknown = Full();
   unknown.RespEmployee = "ZZ";
   int slot = 0;
-  EXPECT_DOUBLE_EQ(CardChargeRate(unknown, slot), 0.0);
+  EXPECT_DOUBLE_EQ(CardChargeRate(unknown, MainConfig, slot), 0.0);
   EXPECT_EQ(slot, -1);
 }
 
@@ -148,7 +148,7 @@ TEST_F(CardCsvTest, ImportedRateGivesLevelOrFlatRate) {
                         Case{"ZZ", "150", 1, 150}}) {
     TCardRecord card = Full();
     card.RespEmployee = c.who;
-    std::string text = CardCsvText(card, true);
+    std::string text = CardCsvText(card, true, MainConfig);
     text.replace(text.rfind(",\"") + 2, text.size() - text.rfind(",\"") - 5, c.rate);
     std::vector<TCardRecord> back;
     const auto results = ImportAll(text, true, TCardKeyIndex{}, back);
@@ -172,7 +172,7 @@ TEST_F(CardCsvTest, OwnLayoutLineWithAKnownCardIdUpdatesThatCard) {
   TCardKeyIndex keys;
   keys.Add("smith-7 ", 12);
   std::vector<TCardRecord> back;
-  const std::string line = CardCsvText(edited, true);
+  const std::string line = CardCsvText(edited, true, MainConfig);
   const auto results = ImportAll(line + line, true, keys, back, {{12, stored}});
   ASSERT_EQ(results.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
@@ -186,7 +186,7 @@ TEST_F(CardCsvTest, OwnLayoutLineWithAKnownCardIdUpdatesThatCard) {
     EXPECT_EQ(double(back[i].ChargesToDate), 395.5);
     EXPECT_EQ(double(back[i].BillBalances[0]), 120.0);
     int slot = -1;
-    EXPECT_DOUBLE_EQ(CardChargeRate(back[i], slot), 150.0);
+    EXPECT_DOUBLE_EQ(CardChargeRate(back[i], MainConfig, slot), 150.0);
   }
   // A stored card that cannot be read: the line is refused, not added again.
   const auto unread = ImportAll(line, true, keys, back);
@@ -194,11 +194,11 @@ TEST_F(CardCsvTest, OwnLayoutLineWithAKnownCardIdUpdatesThatCard) {
 }
 
 TEST_F(CardCsvTest, MalformedLinesAreRejectedAndTheRunGoesOn) {
-  const std::string good = CardCsvText(Full(), true);
+  const std::string good = CardCsvText(Full(), true, MainConfig);
   auto withField = [&](int n, const std::string& value) {
     TCardRecord c = Full();
     c.CardId = "OTHER";
-    std::string t = CardCsvText(c, true);
+    std::string t = CardCsvText(c, true, MainConfig);
     size_t pos = 0;
     for (int i = 1; i < n; ++i) pos = t.find("\",\"", pos) + 3;
     const size_t end = t.find('"', pos == 0 ? 1 : pos);
@@ -457,7 +457,7 @@ TEST_F(CardCsvTest, TheContactsHeadingNamesTheColumnsOfTheLinesUnderIt) {
 
 TEST_F(CardCsvTest, CardReportLine) {
   TCardRecord card = Full();
-  const std::string plain = CardReportLineText(card, nullptr);
+  const std::string plain = CardReportLineText(card, nullptr, Switches.CardTextLimit);
   EXPECT_TRUE(plain.starts_with("\"Smith \",\"Ann Marie \",\" \",\"Smith, Jones & Co \",")) << plain;
   EXPECT_TRUE(plain.ends_with("\",\" \"\r\n"));
   EXPECT_NE(plain.find("\"SMITH-7" + GetText(1665) + " \""), std::string::npos);
@@ -465,15 +465,15 @@ TEST_F(CardCsvTest, CardReportLine) {
   card.NoteFile = "N1";
   std::vector<std::string> notes;
   for (int i = 0; i < 1200; ++i) notes.push_back("l\"" + std::to_string(i));
-  const std::string withNotes = CardReportLineText(card, &notes);
+  const std::string withNotes = CardReportLineText(card, &notes, Switches.CardTextLimit);
   EXPECT_NE(withNotes.find("l998 \""), std::string::npos);
   EXPECT_EQ(withNotes.find("l999 "), std::string::npos);
-  EXPECT_NE(CardReportLineText(card, nullptr).find(",\" \",\" \"\r\n"), std::string::npos);  // unreadable note
+  EXPECT_NE(CardReportLineText(card, nullptr, Switches.CardTextLimit).find(",\" \",\" \"\r\n"), std::string::npos);  // unreadable note
 
   // Long values are cut at 255 characters without leaving a quote open.
   for (auto& m : card.Misc) m = std::string(30, 'm');
   for (auto& t : card.MiscTail) t = std::string(30, 't');
-  const std::string cut = CardReportLineText(card, nullptr);
+  const std::string cut = CardReportLineText(card, nullptr, Switches.CardTextLimit);
   EXPECT_EQ(std::count(cut.begin(), cut.end(), '"') % 2, 0);
   EXPECT_LE(cut.find(",\" \",\" \"\r\n"), 255u);
 }
@@ -486,13 +486,13 @@ TEST_F(CardCsvTest, CardExportWritesTheReportFileInTheChosenLayout) {
   Cards.CardFileKind = kProjectCards;
   CsvMode = 1;
   const std::vector<std::string> notes = {"first \"note\"", "second"};
-  EXPECT_NE(CardReportLineText(card, &notes).find(",\"first note second \",\" \"\r\n"), std::string::npos);
+  EXPECT_NE(CardReportLineText(card, &notes, Switches.CardTextLimit).find(",\"first note second \",\" \"\r\n"), std::string::npos);
   struct Case {
     uint8_t type;
     std::string want;
   };
-  for (const Case& c : {Case{6, ContactLineText(card, 9)}, Case{8, CardCsvText(card, true)}, Case{0, CardCsvText(card, true)},
-                        Case{7, CardReportLineText(card, &notes)}}) {
+  for (const Case& c : {Case{6, ContactLineText(card, 9)}, Case{8, CardCsvText(card, true, MainConfig)}, Case{0, CardCsvText(card, true, MainConfig)},
+                        Case{7, CardReportLineText(card, &notes, Switches.CardTextLimit)}}) {
     const std::string path = dir_.str() + "/OUT.CSV";
     ASSERT_TRUE(ReportTextFile.Open(path, true).ok());
     Records.ProjReportParams.ReportType = c.type;

@@ -224,7 +224,7 @@ TEST_F(ExchangeTest, AUtf8FileFromASpreadsheetKeepsItsAccents) {
 
   TCardRecord card = NewCard("CAFE", "Caf\xE9 M\xFCller");
   TImportTally c;
-  ASSERT_TRUE(ImportCardText("\xEF\xBB\xBF" + platform::Cp1252ToUtf8(CardCsvText(card, true)), TCardImportOptions{}, c));
+  ASSERT_TRUE(ImportCardText("\xEF\xBB\xBF" + platform::Cp1252ToUtf8(CardCsvText(card, true, MainConfig)), TCardImportOptions{}, c));
   EXPECT_EQ(c.Stored, 1) << ImportSummaryText(c);
   const int32_t n = OfficeCardNumber("CAFE");
   ASSERT_GT(n, 0);
@@ -301,7 +301,7 @@ TEST_F(ExchangeTest, AFileIsReadWithAnyLineEndsAndItsByteOrderMarkOrRefusedWhole
   // Cards: CR line ends in UTF-16, and a UTF-32 file refused.
   std::string cards;
   for (const char* id : {"CRONE", "CRTWO"}) {
-    std::string line = CardCsvText(NewCard(id, std::string("Card ") + id), true);
+    std::string line = CardCsvText(NewCard(id, std::string("Card ") + id), true, MainConfig);
     cards += line.substr(0, line.size() - 2) + "\r";
   }
   TImportTally c;
@@ -408,15 +408,15 @@ TEST_F(ExchangeTest, EachLineStandsAloneAndTheGoodLinesAfterABadOneAreStored) {
     EXPECT_EQ(t.Rejected[i].substr(0, reasons[i].size()), reasons[i]) << t.Rejected[i];
 
   // Cards: a short line, a date that does not exist, a NUL byte.
-  const std::string card = CardCsvText(NewCard("MODEL", "Model"), true);
+  const std::string card = CardCsvText(NewCard("MODEL", "Model"), true, MainConfig);
   size_t cardCut = 0;
   for (int i = 0; i < 5; ++i) cardCut = card.find("\",\"", cardCut) + 3;
-  const std::string cardText = CardCsvText(NewCard("ONE", "One"), true) + card.substr(0, cardCut - 2) + "\r\n" +
-                               CardCsvText(NewCard("TWO", "Two"), true) +
-                               WithField(CardCsvText(NewCard("BAD", "Bad"), true), 18, "02/31/26") +
-                               CardCsvText(NewCard("THREE", "Three"), true) +
-                               WithField(CardCsvText(NewCard("NUL", "Nul"), true), 3, std::string("a\0b", 3)) +
-                               CardCsvText(NewCard("FOUR", "Four"), true);
+  const std::string cardText = CardCsvText(NewCard("ONE", "One"), true, MainConfig) + card.substr(0, cardCut - 2) + "\r\n" +
+                               CardCsvText(NewCard("TWO", "Two"), true, MainConfig) +
+                               WithField(CardCsvText(NewCard("BAD", "Bad"), true, MainConfig), 18, "02/31/26") +
+                               CardCsvText(NewCard("THREE", "Three"), true, MainConfig) +
+                               WithField(CardCsvText(NewCard("NUL", "Nul"), true, MainConfig), 3, std::string("a\0b", 3)) +
+                               CardCsvText(NewCard("FOUR", "Four"), true, MainConfig);
   TImportTally c;
   ASSERT_TRUE(ImportCardText(cardText, TCardImportOptions{}, c));
   EXPECT_EQ(c.Stored, 4) << ImportSummaryText(c);
@@ -503,7 +503,7 @@ TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
     card.DepositBalance = 40.25 * n;
     card.BillBalances[0] = 120.5 * n;
     ASSERT_TRUE(WriteCardFrom(n, card, "T").ok());
-    own += CardCsvText(card, true);
+    own += CardCsvText(card, true, MainConfig);
     contacts += ContactLineText(card, n);
   }
   const std::string proj = ReadFile((std::filesystem::path(dir_.str()) / "PROJ.DAF").string());
@@ -541,7 +541,7 @@ TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
   beta.Phone = "555-0200";
   opt.Contacts = false;
   TImportTally u;
-  ASSERT_TRUE(ImportCardText(CardCsvText(beta, true), opt, u));
+  ASSERT_TRUE(ImportCardText(CardCsvText(beta, true, MainConfig), opt, u));
   EXPECT_EQ(u.Updated, 1) << ImportSummaryText(u);
   EXPECT_EQ(u.Stored, 0);
   ASSERT_TRUE(ReadCardInto(2, back, "T").ok());
@@ -550,7 +550,7 @@ TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
   TCardRecord delta = NewCard("DELTA", "Client DELTA");
   for (int i = 0; i < 2; ++i) {
     TImportTally d;
-    ASSERT_TRUE(ImportCardText(CardCsvText(delta, true), opt, d));
+    ASSERT_TRUE(ImportCardText(CardCsvText(delta, true, MainConfig), opt, d));
     EXPECT_EQ(d.Stored, i == 0 ? 1 : 0);
   }
   EXPECT_EQ(OfficeCardNumber("DELTA"), 4);
@@ -596,7 +596,7 @@ TEST_F(ExchangeTest, DropDirectoryImportsKnownSendersAndKeepsWhatItDidNotImport)
   WriteFile((drop / "S.CSV").string(), EventCsvText(OfficeScheduleItem(State.Today, "Nobody", {}), State.Today, true));
   WriteFile((drop / "NOTES.TXT").string(), "not a drop file");
   TCardRecord delta = NewCard("DELTA", "Client DELTA");
-  WriteFile((drop / "PAB.CSV").string(), CardCsvText(delta, true));
+  WriteFile((drop / "PAB.CSV").string(), CardCsvText(delta, true, MainConfig));
   // A link to a file elsewhere and a FIFO under drop file names.
   const std::string secret = (std::filesystem::path(dir_.str()) / "SECRET.TXT").string();
   WriteFile(secret, EventCsvText(OfficeScheduleItem(State.Today, "Linked", {"AB"}), State.Today, true));
@@ -650,7 +650,7 @@ TEST_F(ExchangeTest, DropFileWithALineNotStoredStaysForTheNextRun) {
   const std::filesystem::path drop = std::filesystem::path(dir_.str()) / "DROP";
   std::filesystem::create_directories(drop);
   WriteFile((drop / "PAB.CSV").string(),
-            CardCsvText(NewCard("DELTA", "Client DELTA"), true) + CardCsvText(NewCard("EPSILON", "Client E"), true));
+            CardCsvText(NewCard("DELTA", "Client DELTA"), true, MainConfig) + CardCsvText(NewCard("EPSILON", "Client E"), true, MainConfig));
   // Another station holds "PROJ" and the wait is given up.
   GiveUpWaitUi giveUp;
   SetLockWaitUi(&giveUp);

@@ -755,7 +755,7 @@ TEST_F(MainTimerTest, CardImportAtStartAddsNewKeysOnceUnderTheCardLock) {
   ASSERT_TRUE(Switches.ImportPhoneAtStart);
   std::string text;
   for (const char* id : {"ACME", "NEWONE", "NEWONE", "OTHER"})
-    text += CardCsvText(test::NewCard(id, std::string("Client ") + id), false);
+    text += CardCsvText(test::NewCard(id, std::string("Client ") + id), false, MainConfig);
   const std::string importFile = (prog_.path() / "IMPPROJ.TXT").string();
   ASSERT_TRUE(platform::ReplaceFile(importFile, text).ok());
 
@@ -802,7 +802,7 @@ TEST_F(MainTimerTest, PhoneBookTextCardsWithoutAKeyGoByTheirNames) {
   platform::PumpEvents();
   const auto write = [&](const char* name, std::vector<TCardRecord> cards, bool csv) {
     std::string text;
-    for (const TCardRecord& c : cards) text += CardCsvText(c, csv);
+    for (const TCardRecord& c : cards) text += CardCsvText(c, csv, MainConfig);
     ASSERT_TRUE(platform::ReplaceFile((prog_.path() / name).string(), text).ok());
   };
   write("IMPPHON.TXT", {test::NewCard("", "Jones"), test::NewCard("", "Name far too long"), test::NewCard("SMITH", "Smith")},
@@ -860,8 +860,8 @@ TEST_F(MainTimerTest, ImportsAtStartTellTheirTallyAndKeepAFileWithRejectedLines)
   bad.replace(bad.find("\",\"") + 3, bad.find("\",\"", bad.find("\",\"") + 3) - bad.find("\",\"") - 3, "2/30/24");
   ASSERT_TRUE(platform::ReplaceFile(events.string(), item("one") + bad + item("two")).ok());
   const std::string cards = (prog_.path() / "IMPPROJ.CSV").string();
-  ASSERT_TRUE(platform::ReplaceFile(cards, CardCsvText(test::NewCard("NEWONE", "New"), true) + "\"SHORT\",\"line\"\r\n" +
-                                               CardCsvText(test::NewCard("LATER", "Later"), true))
+  ASSERT_TRUE(platform::ReplaceFile(cards, CardCsvText(test::NewCard("NEWONE", "New"), true, MainConfig) + "\"SHORT\",\"line\"\r\n" +
+                                               CardCsvText(test::NewCard("LATER", "Later"), true, MainConfig))
                   .ok());
   Records.DueAlarmIndex = 0;
   test::MessageBoxes boxes;
