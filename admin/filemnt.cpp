@@ -110,14 +110,14 @@ bool RebuildCardFiles(const TMaintRun& run, std::vector<std::pair<std::string, T
   return room;
 }
 
-std::vector<std::string> LogsToSweep(int32_t from, int32_t to, int32_t before) {
+std::vector<std::string> LogsToSweep(std::string_view dataDir, int32_t from, int32_t to, int32_t before) {
   std::vector<std::string> logs;
   int lastMonth = MonthOf(before);
   for (int32_t d = from; d < to; d += 28) {
     const int month = MonthOf(d);
     if (month == lastMonth) continue;
     lastMonth = month;
-    const std::string path = platform::DataFilePath(Paths.DataDir.view(), LogFileStem(YearOf(d), month) + "LOG.DAF");
+    const std::string path = platform::DataFilePath(dataDir, LogFileStem(YearOf(d), month) + "LOG.DAF");
     if (platform::FileExists(path)) logs.push_back(path);
   }
   return logs;
@@ -126,8 +126,8 @@ std::vector<std::string> LogsToSweep(int32_t from, int32_t to, int32_t before) {
 namespace {
 
 // The month logs around the shown day `day`, with no month's log made on the way.
-std::vector<std::string> MaintenanceLogs(int32_t day) {
-  return LogsToSweep(day - 2000, day + 70, day - 2060);
+std::vector<std::string> MaintenanceLogs(std::string_view dataDir, int32_t day) {
+  return LogsToSweep(dataDir, day - 2000, day + 70, day - 2060);
 }
 
 }  // namespace
@@ -136,14 +136,16 @@ void RunReindex(const TMaintRun& run) {
   ScopedRestore batch(State.BatchRunActive, true);
   (void)ReindexCardFiles();
   (void)ReindexEventFile(Paths.SchedPath.view(), run);
-  for (const std::string& log : MaintenanceLogs(State.SelectedDay)) (void)ReindexEventFile(log, run);
+  for (const std::string& log : MaintenanceLogs(Paths.DataDir.view(), State.SelectedDay))
+    (void)ReindexEventFile(log, run);
 }
 
 std::vector<std::pair<std::string, TRebuildReport>> RunRebuild(const TMaintRun& run) {
   ScopedRestore batch(State.BatchRunActive, true);
   std::vector<std::pair<std::string, TRebuildReport>> reports;
   reports.emplace_back(Paths.SchedPath.str(), RebuildEventFile(Paths.SchedPath.view(), run));
-  for (const std::string& log : MaintenanceLogs(State.SelectedDay)) reports.emplace_back(log, RebuildEventFile(log, run));
+  for (const std::string& log : MaintenanceLogs(Paths.DataDir.view(), State.SelectedDay))
+    reports.emplace_back(log, RebuildEventFile(log, run));
   (void)RebuildCardFiles(run, &reports);
   return reports;
 }

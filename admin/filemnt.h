@@ -149,8 +149,9 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run);
 
 // The month logs the maintenance sweeps: one probe day every 28 days from
 // `from` while below `to`, each month met once (the month of `before` counts
-// as met before the first probe), as the paths of the logs that exist.
-std::vector<std::string> LogsToSweep(int32_t from, int32_t to, int32_t before);
+// as met before the first probe), as the paths of the logs that exist in the
+// data directory `dataDir`.
+std::vector<std::string> LogsToSweep(std::string_view dataDir, int32_t from, int32_t to, int32_t before);
 
 // Mode 'I': card and board files, the schedule, then the month logs from
 // 2000 days before the shown day to 70 days after it.

@@ -396,10 +396,10 @@ bool SwapInCompacted(const TPathTable& paths, const std::string& target, std::st
 // The entries of each of `ids` that the months' logs hold, not deleted,
 // found through each log's key file (or its records, when the key file does
 // not cover them).
-std::map<std::string, int> LiveLogEntries(const std::set<std::string>& ids) {
+std::map<std::string, int> LiveLogEntries(const TPathTable& paths, const std::set<std::string>& ids) {
   std::map<std::string, int> count;
   if (ids.empty()) return count;
-  for (const std::string& log : LogFilesOfDataDir()) {
+  for (const std::string& log : LogFilesOfDataDir(paths.DataDir.view())) {
     int32_t records = 0;
     if (!CalRecordCount(log, records).ok() || records < 2) continue;
     std::vector<int32_t> candidates;
@@ -431,7 +431,7 @@ std::map<std::string, int> LiveLogEntries(const std::set<std::string>& ids) {
 // The tagged project cards that bills or log entries still name: each is
 // asked about (Yes omits it with the others, No keeps it, tagged); the
 // record numbers of those to keep.
-std::set<int32_t> TaggedCardsToKeep(const std::string& daf) {
+std::set<int32_t> TaggedCardsToKeep(const TPathTable& paths, const std::string& daf) {
   struct TAsk {
     int32_t n;
     std::string id, name;
@@ -449,7 +449,7 @@ std::set<int32_t> TaggedCardsToKeep(const std::string& daf) {
     return {};
   std::set<std::string> ids;
   for (const TAsk& t : tagged) ids.insert(t.id);
-  const std::map<std::string, int> entries = LiveLogEntries(ids);
+  const std::map<std::string, int> entries = LiveLogEntries(paths, ids);
   std::set<int32_t> keep;
   for (const TAsk& t : tagged) {
     const auto e = entries.find(t.id);
@@ -480,7 +480,7 @@ void OmitCardFile(const TPathTable& paths, int16_t kind, const TMaintRun& run) {
   if (FreeSpaceRefuses(bytes, run)) return;
   // A tagged project that still has a balance or log entries goes only when
   // the user says so.
-  const std::set<int32_t> keep = kind == kProjectCards ? TaggedCardsToKeep(daf) : std::set<int32_t>{};
+  const std::set<int32_t> keep = kind == kProjectCards ? TaggedCardsToKeep(paths, daf) : std::set<int32_t>{};
   const std::string ext(NoteFileExtension(kind));
   std::string out;
   out.reserve(size_t(bytes));

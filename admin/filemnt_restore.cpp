@@ -239,7 +239,8 @@ bool RestoreFromBackup(int generation) {
   {
     ScopedRestore batch(State.BatchRunActive, true);
     const int32_t day = State.SelectedDay;
-    for (const std::string& log : LogsToSweep(day - 90, day + 70, day - 150)) (void)ReindexEventFile(log, run);
+    for (const std::string& log : LogsToSweep(Paths.DataDir.view(), day - 90, day + 70, day - 150))
+      (void)ReindexEventFile(log, run);
   }
   (void)ReindexCardFiles();
   (void)ReindexBoardArchive();

@@ -367,27 +367,27 @@ std::vector<uint64_t> RecordHashes(std::string_view path, size_t recordSize) {
   return out;
 }
 
-void NoteSecondDirBaseline(std::string_view fileName) {
-  if (Paths.RemoteDir.empty() || fileName.find('/') != std::string_view::npos) return;
+void NoteSecondDirBaseline(std::string_view secondDir, std::string_view fileName) {
+  if (secondDir.empty() || fileName.find('/') != std::string_view::npos) return;
   const std::string upper = UpperCaseStr(fileName);
   size_t size = 0;
   if (IsEventFileName(upper)) size = TEventRecord::kSize;
   for (const int16_t kind : {kProjectCards, kPhoneBookCards, kPayeeCards})
     if (upper == std::string(CardSetBase(kind)) + ".DAF") size = TCardRecord::kSize;
   if (size == 0) return;
-  const std::string copy = platform::FindFileNoCase(Paths.RemoteDir.view(), fileName);
+  const std::string copy = platform::FindFileNoCase(secondDir, fileName);
   if (copy.empty()) return;
-  SaveBaseline(Paths.RemoteDir.view(), upper, RecordHashes(copy, size));
+  SaveBaseline(secondDir, upper, RecordHashes(copy, size));
 }
 
-bool CopyNoteFromSecondDataDir(std::string_view name) {
+bool CopyNoteFromSecondDataDir(std::string_view secondDir, std::string_view noteDir, std::string_view name) {
   const std::string base(name.substr(0, name.find('.')));
   if (!IsSafeNoteName(base) || name.size() > 12) return false;
   const std::string from =
-      platform::FindFileNoCase(platform::JoinPath(Paths.RemoteDir.view(), "PROJNOTE"), name);
+      platform::FindFileNoCase(platform::JoinPath(secondDir, "PROJNOTE"), name);
   if (from.empty()) return false;
-  if (!platform::DirectoryExists(Paths.NoteDir.view())) (void)platform::MakeDirectory(Paths.NoteDir.view());
-  const platform::IoStatus st = platform::CopyFileAtomic(from, platform::JoinPath(Paths.NoteDir.view(), UpperCaseStr(name)));
+  if (!platform::DirectoryExists(noteDir)) (void)platform::MakeDirectory(noteDir);
+  const platform::IoStatus st = platform::CopyFileAtomic(from, platform::JoinPath(noteDir, UpperCaseStr(name)));
   return st.ok();
 }
 
@@ -532,7 +532,8 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
     }
     if (Switches.CopyToSecondDir) {
       const std::string note = TrimStr(card.NoteFile.view());
-      if (!note.empty()) (void)CopyNoteFromSecondDataDir(note + "." + std::string(NoteFileExtension(kind)));
+      if (!note.empty()) (void)CopyNoteFromSecondDataDir(Paths.RemoteDir.view(), Paths.NoteDir.view(),
+                                                        note + "." + std::string(NoteFileExtension(kind)));
     }
     std::array<uint8_t, TCardRecord::kSize> b{};
     EncodeRecord(cleared, b.data());

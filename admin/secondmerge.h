@@ -40,14 +40,14 @@ struct TMergeTally {
 std::vector<uint64_t> RecordHashes(std::string_view path, size_t recordSize);
 
 // Notes the content of the copy `fileName` (relative to the directories)
-// just written to the second data directory, for the conflict check of a
-// later merge: event and card files only.
-void NoteSecondDirBaseline(std::string_view fileName);
+// just written to the second data directory `secondDir`, for the conflict
+// check of a later merge: event and card files only.
+void NoteSecondDirBaseline(std::string_view secondDir, std::string_view fileName);
 
 // Copies the note file `name` (a safe name with the note extension of the
-// card file kind) from the second directory's PROJNOTE folder into the data
-// directory's, through a temporary file.
-bool CopyNoteFromSecondDataDir(std::string_view name);
+// card file kind) from the PROJNOTE folder of the second data directory
+// `secondDir` into the note folder `noteDir`, through a temporary file.
+bool CopyNoteFromSecondDataDir(std::string_view secondDir, std::string_view noteDir, std::string_view name);
 
 // Merges (or exports) the changed events of every event file of the second
 // directory: the schedule and every month's log. `fullMerge` takes every

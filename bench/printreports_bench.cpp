@@ -132,8 +132,8 @@ void BM_ProjectReKey(benchmark::State& state) {
   for (auto _ : state) {
     const char* from = there ? "ACME2" : "ACME";
     const char* to = there ? "ACME" : "ACME2";
-    const TReKeyCount s = ReKeySchedule(from, to);
-    const TReKeyCount l = ReKeyLogs(from, to);
+    const TReKeyCount s = ReKeySchedule(Paths.SchedPath.view(), from, to);
+    const TReKeyCount l = ReKeyLogs(Paths.DataDir.view(), from, to);
     moved += s.Moved + l.Moved;
     if (s.Failed + l.Failed > 0 || s.LockBusy || l.LockBusy) return state.SkipWithError("a move failed");
     there = !there;

@@ -1476,9 +1476,9 @@ void TBigProjectRecord::MoveEntriesToNewId(const std::string& oldId, const std::
   {
     ScopedRestore moving(ProjectEntriesMoving, true);
     ShowDialog(calvenor::GetText(2044), 3, "", "", calvenor::GetText(29), 3);
-    sched = ReKeySchedule(oldId, newId);
+    sched = ReKeySchedule(Paths.SchedPath.view(), oldId, newId);
     ShowDialog(calvenor::GetText(2045), 3, "", "", calvenor::GetText(29), 3);
-    logs = ReKeyLogs(oldId, newId);
+    logs = ReKeyLogs(Paths.DataDir.view(), oldId, newId);
     // The projects grouped under this one as their master follow it.
     members = ReKeyMasterIds(oldId, newId);
   }

@@ -18,10 +18,10 @@
 
 namespace calvenor {
 
-std::vector<std::string> LogFilesOfDataDir() {
+std::vector<std::string> LogFilesOfDataDir(std::string_view dataDir) {
   std::vector<std::string> files;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(platform::ToOsPath(Paths.DataDir.view()), ec)) {
+  for (const auto& e : std::filesystem::directory_iterator(platform::ToOsPath(dataDir), ec)) {
     const std::string name = UpperCaseStr(platform::FromOsPath(e.path().filename()));
     // <MMM><YY>LOG.DAF: three letters, two digits.
     if (name.size() != 12 || name.substr(5) != "LOG.DAF") continue;
@@ -118,13 +118,13 @@ TReKeyCount ReKeyMasterIds(std::string_view oldId, std::string_view newId) {
   return count;
 }
 
-TReKeyCount ReKeySchedule(std::string_view oldId, std::string_view newId) {
-  return ReKeyCalendarSet(ResolveDataPath(Paths.SchedPath.view()), "SCHED", oldId, newId);
+TReKeyCount ReKeySchedule(std::string_view schedPath, std::string_view oldId, std::string_view newId) {
+  return ReKeyCalendarSet(ResolveDataPath(schedPath), "SCHED", oldId, newId);
 }
 
-TReKeyCount ReKeyLogs(std::string_view oldId, std::string_view newId) {
+TReKeyCount ReKeyLogs(std::string_view dataDir, std::string_view oldId, std::string_view newId) {
   TReKeyCount total;
-  for (const std::string& log : LogFilesOfDataDir()) Add(total, ReKeyCalendarSet(log, "LOG", oldId, newId));
+  for (const std::string& log : LogFilesOfDataDir(dataDir)) Add(total, ReKeyCalendarSet(log, "LOG", oldId, newId));
   return total;
 }
 

@@ -23,8 +23,9 @@ struct TReKeyCount {
   bool LockBusy = false;  // a set's lock could not be had: its entries were left
 };
 
-// The log files (<MMM><YY>LOG.DAF) of the data directory, found in any case.
-std::vector<std::string> LogFilesOfDataDir();
+// The log files (<MMM><YY>LOG.DAF) of the data directory `dataDir`, found in
+// any case.
+std::vector<std::string> LogFilesOfDataDir(std::string_view dataDir);
 
 // Rewrites the entries of `oldId` in the set of `dafPath` with `newId`,
 // holding `lockName`.
@@ -36,8 +37,8 @@ TReKeyCount ReKeyCalendarSet(std::string_view dafPath, std::string_view lockName
 // LockBusy as above).
 TReKeyCount ReKeyMasterIds(std::string_view oldId, std::string_view newId);
 
-// The schedule, and every log of the data directory.
-TReKeyCount ReKeySchedule(std::string_view oldId, std::string_view newId);
-TReKeyCount ReKeyLogs(std::string_view oldId, std::string_view newId);
+// The schedule at `schedPath`, and every log of the data directory `dataDir`.
+TReKeyCount ReKeySchedule(std::string_view schedPath, std::string_view oldId, std::string_view newId);
+TReKeyCount ReKeyLogs(std::string_view dataDir, std::string_view oldId, std::string_view newId);
 
 }  // namespace calvenor

@@ -50,7 +50,7 @@ void SelectLogOfMonth(bool logView, int32_t logMonth) {
 // Zips or unzips at once; kEdited when the setting sends zips to the editor.
 TListZipClone ZipAtOnce(const TListZipCloneRequest& r, int32_t n) {
   TEventRecord rec;
-  if (!ReadCalRecordInto(Paths.SchedPath.view(), n, rec, "MSPMA").ok()) return TListZipClone::kNothing;
+  if (!ReadCalRecordInto(r.SchedPath, n, rec, "MSPMA").ok()) return TListZipClone::kNothing;
   const bool unzipping = IsZipped(rec);
   if (r.ZipThroughEditor && !unzipping) return TListZipClone::kEdited;
   switch (unzipping ? UnzipFromLog(n, "MSPMB") : ZipToLog(n, rec, r.ReapplyCategory)) {

@@ -66,6 +66,7 @@ struct TListZipCloneRequest {
   int32_t LogMonth = 0;          // in log mode, a day of the month whose log the line came from (0 = none)
   bool ZipThroughEditor = false; // the personal setting: zips go through the editor
   bool ReapplyCategory = false;  // "/ZC": the zip applies the event's category afresh
+  std::string SchedPath;         // the schedule's .DAF, which the picked event is read from
 };
 
 // Zips the picked event to the log (or unzips it) at once, or opens the

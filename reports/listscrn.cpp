@@ -780,6 +780,7 @@ void TListScreen::PopMenuCloneClick(TObject* Sender) {
   request.LogMonth = ListLineLogMonth(Line(RptList->ItemIndex()));
   request.ZipThroughEditor = PersonalConfig.ZipOption != 0;
   request.ReapplyCategory = Switches.ZipCategoryFill;
+  request.SchedPath = Paths.SchedPath.str();
   (void)ZipOrCloneListed(request);
   RunReport();
 }

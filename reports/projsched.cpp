@@ -669,6 +669,7 @@ void TProjSchedule::PopMenuCloneClick(TObject* Sender) {
   request.LogMonth = index >= 0 && size_t(index) < lines_.size() ? lines_[size_t(index)].LogMonth : 0;
   request.ZipThroughEditor = PersonalConfig.ZipOption != 0;
   request.ReapplyCategory = Switches.ZipCategoryFill;
+  request.SchedPath = Paths.SchedPath.str();
   (void)ZipOrCloneListed(request);
   FormShow(this);
 }

@@ -17,6 +17,7 @@
 #include "core/clvdlg.h"
 #include "core/desk.h"
 #include "core/macrotext.h"
+#include "core/paths.h"
 #include "core/dates.h"
 #include "core/entries.h"
 #include "core/shared.h"
@@ -71,7 +72,7 @@ void WireProgram() {
   MainWindowLinks.CopyToSecondDataDir = [](std::string_view name) {
     // The content of each copied record file is noted for the merge's
     // conflict check.
-    if (CopyFileToSecondDataDir(name).ok()) NoteSecondDirBaseline(name);
+    if (CopyFileToSecondDataDir(name).ok()) NoteSecondDirBaseline(Paths.RemoteDir.view(), name);
   };
   MainWindowLinks.MergeSecondDataDir = [] { (void)SyncSecondDataDir(); };
   InstallHuntParams();  // InitHuntParams

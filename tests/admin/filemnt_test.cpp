@@ -153,7 +153,7 @@ TEST_F(FileMaintTest, LogSweepVisitsEveryMonthWithALogOnce) {
   for (int m : {1, 2, 4}) test::WriteMonthLog(dir_.str(), 2005, m);
   test::WriteMonthLog(dir_.str(), 1999, 6);  // outside the window
   const int32_t day = State.SelectedDay;
-  const std::vector<std::string> logs = LogsToSweep(day - 2000, day + 70, day - 2060);
+  const std::vector<std::string> logs = LogsToSweep(Paths.DataDir.view(), day - 2000, day + 70, day - 2060);
   std::vector<std::string> names;
   for (const std::string& l : logs) names.push_back(fs::path(l).filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"JAN05LOG.DAF", "FEB05LOG.DAF", "APR05LOG.DAF"}));

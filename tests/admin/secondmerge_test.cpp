@@ -41,7 +41,8 @@ class SecondMergeTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(office_.path()))
       if (e.is_regular_file()) fs::copy_file(e.path(), second_.path() / e.path().filename());
     Paths.RemoteDir = second_.str();
-    for (const auto& e : fs::directory_iterator(second_.path())) NoteSecondDirBaseline(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(second_.path()))
+      NoteSecondDirBaseline(Paths.RemoteDir.view(), e.path().filename().string());
   }
   void TearDown() override {
     DialogHandler = nullptr;
@@ -233,7 +234,7 @@ TEST_F(SecondMergeTest, ACardChangedOfflineFindsItsOfficeCardAfterTheOfficeOmitt
     if (e.is_regular_file())
       fs::copy_file(e.path(), second_.path() / e.path().filename(), fs::copy_options::overwrite_existing);
   for (const auto& e : fs::directory_iterator(second_.path()))
-    if (e.is_regular_file()) NoteSecondDirBaseline(e.path().filename().string());
+    if (e.is_regular_file()) NoteSecondDirBaseline(Paths.RemoteDir.view(), e.path().filename().string());
 
   WorkOffline();
   UseProjectCards();

@@ -66,7 +66,7 @@ TEST_F(ProjectReKeyTest, EveryEntryOfTheOldIdMovesAndIsCounted) {
   Append(Log(2005, 3), {Keyed(OneTime(Day(2005, 3, 3), Day(2005, 3, 3), 'I', "Work"), "ACME"),
                         Keyed(OneTime(Day(2005, 3, 4), Day(2005, 3, 4), 'I', "Work"), "BETA")});
 
-  const TReKeyCount sched = ReKeySchedule("ACME", "ACME2");
+  const TReKeyCount sched = ReKeySchedule(Paths.SchedPath.view(), "ACME", "ACME2");
   EXPECT_EQ(sched.Moved, 4);
   EXPECT_EQ(sched.Failed, 0);
   EXPECT_FALSE(sched.LockBusy);
@@ -74,14 +74,14 @@ TEST_F(ProjectReKeyTest, EveryEntryOfTheOldIdMovesAndIsCounted) {
   EXPECT_EQ(Carrying(Sched(), "BETA").size(), 1u);
   EXPECT_EQ(Carrying(Sched(), "ACMEX").size(), 1u);
   EXPECT_TRUE(CalSetDisagreements(Sched()).empty());  // keys and index follow the records
-  const TReKeyCount logs = ReKeyLogs("ACME", "ACME2");
+  const TReKeyCount logs = ReKeyLogs(Paths.DataDir.view(), "ACME", "ACME2");
   EXPECT_EQ(logs.Moved, 2);
   EXPECT_EQ(Carrying(Log(2005, 3), "BETA").size(), 1u);
   EXPECT_TRUE(CalSetDisagreements(Log(2005, 3)).empty());
   EXPECT_EQ(LockHeldCount("SCHED"), 0);
   EXPECT_EQ(LockHeldCount("LOG"), 0);
   // Nothing left to move the second time.
-  EXPECT_EQ(ReKeySchedule("ACME", "ACME2").Moved, 0);
+  EXPECT_EQ(ReKeySchedule(Paths.SchedPath.view(), "ACME", "ACME2").Moved, 0);
 }
 
 TEST_F(ProjectReKeyTest, ABusyLockOrAnUnreadableEntryIsReportedAndMovesNothingWrongly) {
@@ -99,7 +99,7 @@ TEST_F(ProjectReKeyTest, ABusyLockOrAnUnreadableEntryIsReportedAndMovesNothingWr
                                                      PadStr(platform::ShortIdentity(other), 15) + " " +
                                                      platform::FullIdentity(other) + "\n";
   }
-  const TReKeyCount busy = ReKeySchedule("ACME", "ACME2");
+  const TReKeyCount busy = ReKeySchedule(Paths.SchedPath.view(), "ACME", "ACME2");
   SetLockWaitUi(nullptr);
   fs::remove(lockFile);
   EXPECT_TRUE(busy.LockBusy);
@@ -110,7 +110,7 @@ TEST_F(ProjectReKeyTest, ABusyLockOrAnUnreadableEntryIsReportedAndMovesNothingWr
   // still there moves.
   const std::string bytes = ReadFile(Sched());
   WriteFile(Sched(), bytes.substr(0, bytes.size() - kCalRecordSize));
-  const TReKeyCount cut = ReKeySchedule("ACME", "ACME2");
+  const TReKeyCount cut = ReKeySchedule(Paths.SchedPath.view(), "ACME", "ACME2");
   EXPECT_EQ(cut.Moved, 1);
   EXPECT_EQ(cut.Failed, 0);
 }

@@ -132,6 +132,7 @@ TEST_F(ListActionsOfficeTest, ZipUnzipAndTheRefusalsLeaveTheModesClear) {
     RepaintViews = 0;
     TListZipCloneRequest r;
     r.RecNum = s.recNum;
+    r.SchedPath = Paths.SchedPath.str();
     EXPECT_EQ(ZipOrCloneListed(r), s.outcome) << s.what;
     EXPECT_EQ(Count(MarchLog()), logBefore + s.logCount) << s.what;
     if (s.recNum > 0) {
@@ -160,6 +161,7 @@ TEST_F(ListActionsOfficeTest, AZipThroughTheEditorOpensItInZipMode) {
   TListZipCloneRequest zip;
   zip.RecNum = 1;
   zip.ZipThroughEditor = true;
+  zip.SchedPath = Paths.SchedPath.str();
   EXPECT_EQ(ZipOrCloneListed(zip), TListZipClone::kEdited);
   EXPECT_TRUE(zipMode);
   EXPECT_EQ(Count(MarchLog()), logBefore);
