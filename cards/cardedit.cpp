@@ -83,10 +83,10 @@ std::string EditorLockName(std::string_view key) {
   return hex;
 }
 
-std::string CardNotePath(std::string_view noteFile, std::string_view ext) {
+std::string CardNotePath(std::string_view noteDir, std::string_view noteFile, std::string_view ext) {
   const std::string name = platform::SafeNamePart(TrimStr(std::string(noteFile)));
   if (name.empty()) return {};
-  return platform::JoinPath(Paths.NoteDir.view(), name + "." + std::string(ext));
+  return platform::JoinPath(noteDir, name + "." + std::string(ext));
 }
 
 int32_t FindCardKey(std::string_view id, platform::IoStatus* status) {
@@ -251,8 +251,8 @@ std::string NoBlanks(std::string_view s) {
     if (c != ' ') r += c;
   return r;
 }
-std::string FindDataFile(std::string_view name) {
-  return ResolveDataPath(platform::JoinPath(Paths.DataDir.view(), name));
+std::string FindDataFile(std::string_view dataDir, std::string_view name) {
+  return ResolveDataPath(platform::JoinPath(dataDir, name));
 }
 char NewCardLetter() { return MakeLetter() != 0 ? MakeLetter() : 'M'; }
 
@@ -532,6 +532,8 @@ bool TBigProjectRecord::PrivateRule() const {
 // Opening
 
 void TBigProjectRecord::FormShow(TObject*) {
+  dataDir_ = Paths.DataDir.str();
+  noteDir_ = Paths.NoteDir.str();
   const int16_t kind = Cards.CardFileKind;
   TCardRecord& card = Records.CardRec;
   SetScaled(State.FormsScaled);
@@ -923,7 +925,7 @@ void TBigProjectRecord::LoadNote() {
   Note->Clear();
   if (State.NewItem) {
     card.NoteFile = "";
-    const std::string fmt = FindDataFile("NOTEFMT.DAF");
+    const std::string fmt = FindDataFile(dataDir_, "NOTEFMT.DAF");
     if (platform::FileExists(fmt)) {
       std::string text;
       if (platform::ReadWholeFile(fmt, text).ok()) Note->Lines()->SetText(text);
@@ -932,7 +934,7 @@ void TBigProjectRecord::LoadNote() {
     return;
   }
   if (card.NoteFile.view().empty()) return;
-  const std::string path = CardNotePath(card.NoteFile.view(), NoteFileExt);
+  const std::string path = CardNotePath(noteDir_, card.NoteFile.view(), NoteFileExt);
   if (path.empty() || !platform::FileExists(path)) {
     card.NoteFile = "";
     return;
@@ -943,10 +945,10 @@ void TBigProjectRecord::LoadNote() {
 }
 
 void TBigProjectRecord::SaveNote(std::string_view location) {
-  const std::string path = CardNotePath(Records.CardRec.NoteFile.view(), NoteFileExt);
+  const std::string path = CardNotePath(noteDir_, Records.CardRec.NoteFile.view(), NoteFileExt);
   if (path.empty()) return;
   std::string text = Note->Lines()->Text();
-  if (!platform::DirectoryExists(Paths.NoteDir.view())) (void)platform::MakeDirectory(Paths.NoteDir.view());
+  if (!platform::DirectoryExists(noteDir_)) (void)platform::MakeDirectory(noteDir_);
   if (!platform::ReplaceFile(path, text).ok()) ShowExceptionError("EInOutError", path, location);
 }
 
@@ -1131,7 +1133,7 @@ void TBigProjectRecord::Exit(TObject* Sender) {
         TrimStr((box == ClientBillFormat ? Records.CardRec.BillFormat : Records.CardRec.InvoiceFormat).str());
     if (!f.empty() && f != UpperCaseStr(held)) {
       const std::string name = (box == ClientBillFormat ? "BILFMT" : "INVFMT") + f + ".DAB";
-      if (!platform::IsSafeNamePart(f) || !platform::FileExists(FindDataFile(name))) {
+      if (!platform::IsSafeNamePart(f) || !platform::FileExists(FindDataFile(dataDir_, name))) {
         ShowMessage("\"" + f + calvenor::GetText(856));
         Back(box);
       }
@@ -1478,7 +1480,7 @@ void TBigProjectRecord::MoveEntriesToNewId(const std::string& oldId, const std::
     ShowDialog(calvenor::GetText(2044), 3, "", "", calvenor::GetText(29), 3);
     sched = ReKeySchedule(Paths.SchedPath.view(), oldId, newId);
     ShowDialog(calvenor::GetText(2045), 3, "", "", calvenor::GetText(29), 3);
-    logs = ReKeyLogs(Paths.DataDir.view(), oldId, newId);
+    logs = ReKeyLogs(dataDir_, oldId, newId);
     // The projects grouped under this one as their master follow it.
     members = ReKeyMasterIds(oldId, newId);
   }
@@ -1533,7 +1535,7 @@ void TBigProjectRecord::TextToProject() {
     for (size_t i = 0; i < 8; ++i) ClientMisc[i]->SetText(l[29 + i].substr(0, 254));
     card.NoteFile = platform::SafeNamePart(l[37]).substr(0, 8);
     PastedNoteExt = platform::SafeNamePart(l[38]).substr(0, 3);
-    const std::string path = CardNotePath(card.NoteFile.view(), PastedNoteExt);
+    const std::string path = CardNotePath(noteDir_, card.NoteFile.view(), PastedNoteExt);
     std::string text;
     if (!path.empty() && !PastedNoteExt.empty() && platform::FileExists(path)) {
       if (platform::ReadWholeFile(path, text).ok()) Note->Lines()->SetText(text);
@@ -1821,7 +1823,7 @@ void TBigProjectRecord::NoteBtnClick(TObject* Sender) {
       };
       if (c.NoteFile.view().empty()) rename();
       const std::string ext = PastedNoteExt.empty() ? NoteFileExt : PastedNoteExt;
-      const std::string path = CardNotePath(c.NoteFile.view(), ext);
+      const std::string path = CardNotePath(noteDir_, c.NoteFile.view(), ext);
       if (!path.empty() && platform::FileExists(path)) {
         std::string text;
         if (platform::ReadWholeFile(path, text).ok()) Note->Lines()->SetText(text);

@@ -62,8 +62,8 @@ TEmailMark FindEmailMark(std::string_view note, std::string_view marker);
 std::string EditorLockName(std::string_view key);
 
 // The note file of a card of `kind` (empty when the name has no safe
-// character): NoteDir/<name>.<DAN|DAW|DAX or ext>.
-std::string CardNotePath(std::string_view noteFile, std::string_view ext);
+// character): <noteDir>/<name>.<DAN|DAW|DAX or ext>.
+std::string CardNotePath(std::string_view noteDir, std::string_view noteFile, std::string_view ext);
 
 // The record number of the card of the bound set whose key is `id` (read
 // from the .DAI in one piece), 0 when none has it. An index that cannot be
@@ -245,6 +245,9 @@ class TBigProjectRecord : public platform::TForm {
   void MoveEntriesToNewId(const std::string& oldId, const std::string& newId);
 
   std::string lockName_;
+  // The data and note directories as the editor opened.
+  std::string dataDir_;
+  std::string noteDir_;
   bool idChange_ = false;
   // The text of the box entered last, as it was on entry: Esc gives it back,
   // and the exit checks of the date opened, the format boxes and the master
