@@ -28,19 +28,19 @@ constexpr size_t kLineWidth = 36;
 
 // A date as the layout writes it: two-digit month, two-digit day, four-digit
 // year with slashes; day first with European times.
-std::string LayoutDate(int32_t day) {
+std::string LayoutDate(int32_t day, bool euroTimes) {
   if (day <= 0) return {};
   char buf[16];
   const int d = DayOf(day), m = MonthOf(day), y = YearOf(day);
-  if (PersonalConfig.EuroTimes) std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
+  if (euroTimes) std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
   else std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
   return buf;
 }
 
 // A time as the layout writes it: "9:30 AM", or "09:30" with European times.
-std::string LayoutTime(int hhmm) {
+std::string LayoutTime(int hhmm, bool euroTimes) {
   if (hhmm == 0) return {};
-  return PersonalConfig.EuroTimes ? FormatTime(hhmm, true, false, false) : FormatTime(hhmm, true, false, true);
+  return euroTimes ? FormatTime(hhmm, true, false, false) : FormatTime(hhmm, true, false, true);
 }
 
 // A time text without its seconds: the colon found from the 4th character
@@ -132,7 +132,7 @@ std::string CalendarPeopleText(const TEventRecord& rec) {
 }
 
 std::string CalendarExchangeText(TEventRecord rec, int32_t listDate, int32_t recNum, bool subjectPeople,
-                                 bool joinLines) {
+                                 bool joinLines, bool euroTimes) {
   const std::string people = CalendarPeopleText(rec);
   const std::string project = rec.ProjectNum.empty() ? std::string() : "(" + RemoveChar('"', rec.ProjectNum.view()) + ") ";
   std::string description = RemoveChar('"', TrimStr(rec.Description[0].view()));
@@ -153,14 +153,14 @@ std::string CalendarExchangeText(TEventRecord rec, int32_t listDate, int32_t rec
   const std::string peopleColumn = RemoveChar('"', PeopleColumn(people));
   const std::string columns[kCalendarColumns] = {
       (subjectPeople ? RemoveChar('"', people) : std::string()) + project + part,
-      LayoutDate(rec.BeginDate),
-      LayoutTime(rec.BeginTime),
-      LayoutDate(rec.EndDate),
-      LayoutTime(rec.EndTime),
+      LayoutDate(rec.BeginDate, euroTimes),
+      LayoutTime(rec.BeginTime, euroTimes),
+      LayoutDate(rec.EndDate, euroTimes),
+      LayoutTime(rec.EndTime, euroTimes),
       "False",
       rec.AlarmTime != 0 ? "True" : "False",
-      LayoutDate(rec.RemindDate),
-      LayoutTime(rec.AlarmTime),
+      LayoutDate(rec.RemindDate, euroTimes),
+      LayoutTime(rec.AlarmTime, euroTimes),
       "",
       peopleColumn,
       "",
@@ -186,7 +186,8 @@ std::string CalendarExchangeText(TEventRecord rec, int32_t listDate, int32_t rec
 
 void ExportCalendarEventText(const TEventRecord& rec) {
   const int32_t recNum = Listing.ExportRecNum;
-  ReportTextFile.Write(CalendarExchangeText(rec, Listing.ListDate, recNum, Switches.QuoteExportFields, recNum != 0));
+  ReportTextFile.Write(CalendarExchangeText(rec, Listing.ListDate, recNum, Switches.QuoteExportFields, recNum != 0,
+                                            PersonalConfig.EuroTimes != 0));
   Listing.LastExportDate = rec.Recurring ? Listing.ListDate : rec.BeginDate;
 }
 

@@ -51,9 +51,9 @@ std::string CalendarPeopleText(const TEventRecord& rec);
 // (cleared by the switch "/ES"); `joinLines` joins the description lines
 // with a blank (by nothing when false). Dates and times in the user's
 // style: month/day/year and "9:30 AM", or day/month/year and "09:30" with
-// European times.
+// `euroTimes` (the user's European times).
 std::string CalendarExchangeText(TEventRecord rec, int32_t listDate, int32_t recNum, bool subjectPeople,
-                                 bool joinLines);
+                                 bool joinLines, bool euroTimes);
 
 // The parse of one imported subject: people, project and description
 // lines of `rec` from `subject` (the line is marked "XXX" in `askDelete`);

@@ -142,7 +142,7 @@ void TimeSheetTotals(TListTarget& screen) {
     std::string& text = list.At(i).Text;
     text = PadCut(text, width) + RightCut(Real(PersonTotals.Get(b, 1), 2), column);
   }
-  list.Add(ListingSummaryLines(), Lines.SpoolLineColor);
+  list.Add(ListingSummaryLines(HuntParams.Destination == 2), Lines.SpoolLineColor);
 }
 
 // The people's tables of a plain log listing; `employees`: the

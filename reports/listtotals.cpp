@@ -294,8 +294,8 @@ std::string ListingTotalsLine2() {
   return R(E(7), 23) + R(E(8), 12) + R(E(10), 12) + R(E(11), 18) + R(E(9), 11);
 }
 
-std::string ListingSummaryLines() {
-  const int w = HuntParams.Destination == 2 ? 5 : 0;
+std::string ListingSummaryLines(bool toPrinter) {
+  const int w = toPrinter ? 5 : 0;
   std::string out = L(L("l" + ZeroPad("1", -4), 33) + GetText(1194), 54 + w);
   for (int k = 1; k <= 8; ++k) out += R(E(k), 7 + w);
   return out;

@@ -99,7 +99,8 @@ std::string PersonTotalsLine(int p, int t);
 // The grand totals under the columns of the first and second person table.
 std::string ListingTotalsLine();
 std::string ListingTotalsLine2();
-// The summary line of the weekly time sheet (report type 17).
-std::string ListingSummaryLines();
+// The summary line of the weekly time sheet (report type 17), its columns
+// wider for the printer.
+std::string ListingSummaryLines(bool toPrinter);
 
 }  // namespace calvenor

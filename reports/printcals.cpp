@@ -214,7 +214,7 @@ void PrintMonthCalendar(char layout) {
   };
   std::vector<Cell> placed;
   int r = layout == 'W' ? PrintState.WeekRowOnPage : 1;
-  int c = WeekColumn(from);
+  int c = WeekColumn(from, PersonalConfig.WeekStartsMonday);
   for (int32_t d = from; d <= to; ++d) {
     placed.push_back({d, r, c});
     if (++c > 7) {

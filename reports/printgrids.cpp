@@ -373,7 +373,8 @@ void PrintThreeColumnPage(TListTarget& target) {
   for (int i = 0; i < 6 && PrinterPrinting(); ++i) {
     PrinterCanvas()->Font()->SetSize(int(ListRun.PrintFontSize * 1.2));
     PrinterCanvas()->Font()->SetStyle(Switches.DrawFontBold ? TFontStyles{platform::fsBold} : TFontStyles{});
-    PrintMonthHeader(g.H2() + lh + lh * 11 * (i / 2), int(g.PW * (4 + i % 2) / 6.0) + 4, month, lh, g.PW / 6 - 8);
+    PrintMonthHeader(g.H2() + lh + lh * 11 * (i / 2), int(g.PW * (4 + i % 2) / 6.0) + 4, month, lh,
+                     PersonalConfig.WeekStartsMonday, g.PW / 6 - 8);
     month += DaysInMonth(MonthOf(month), YearOf(month));
   }
   PlainCourier(ListRun.PrintFontSize);

@@ -184,7 +184,8 @@ void YearCalendar() {
       c->Font()->SetStyle(Switches.DrawFontBold ? platform::TFontStyles{platform::fsBold} : platform::TFontStyles{});
       const int x = g.PW / 2 * ((q - 1) % 2) + g.PW / 6 * ((m - 1) % 3) + 3;
       const int top = int((m - 1) / 3 * Listing.LineHeight * 9 + g.PH / 2 * ((q - 1) / 2)) + 90;
-      PrintMonthHeader(top, x, DayNumberOfDate(year, m, 1), Listing.LineHeight, g.PW / 6 - 6);
+      PrintMonthHeader(top, x, DayNumberOfDate(year, m, 1), Listing.LineHeight, PersonalConfig.WeekStartsMonday,
+                       g.PW / 6 - 6);
     }
   }
   EndDoc();

@@ -38,8 +38,8 @@ TPageGeometry PageGeometry() {
 bool PrinterPrinting() { return platform::Printer()->Printing(); }
 platform::TCanvas* PrinterCanvas() { return platform::Printer()->Canvas(); }
 
-int WeekColumn(int32_t day) {
-  int c = DayOfWeek7(day) + (PersonalConfig.WeekStartsMonday ? 0 : 1);
+int WeekColumn(int32_t day, bool mondayFirst) {
+  int c = DayOfWeek7(day) + (mondayFirst ? 0 : 1);
   if (c > 7) c -= 7;
   return c;
 }
@@ -119,11 +119,11 @@ int HeaderOffset(const TPageGeometry& g) { return ReportType() == hrMonthShortPa
 
 void DayNumbers(const TPageGeometry& g, int pa) {
   const int32_t from = Listing.ListFromDate;
-  const int c0 = WeekColumn(from);
+  const TPersonalConfig& pc = PersonalConfig;
+  const int c0 = WeekColumn(from, pc.WeekStartsMonday);
   const int days = DaysInMonth(MonthOf(from), YearOf(from));
   const int perChar = int(g.PH / 83);
   // Julian numbers: days of the year and week numbers (month page only).
-  const TPersonalConfig& pc = PersonalConfig;
   const bool julian = ReportType() == hrMonthCalendar && (!pc.JulianDates.empty() || pc.JulianWeeks);
   const int32_t y1 = DayNumberOfDate(YearOf(from), 1, 1);
   int32_t weekBase = y1;
@@ -231,9 +231,9 @@ void PrintEventList() {
         const int32_t first = Listing.ListFromDate - DayOf(Listing.ListFromDate) + 1;
         const int32_t before = first - 1;
         const int32_t next = first + DaysInMonth(MonthOf(first), YearOf(first));
-        PrintMonthHeader(y, int(g.PW * 3 / 7.0), before - DayOf(before) + 1, step);
+        PrintMonthHeader(y, int(g.PW * 3 / 7.0), before - DayOf(before) + 1, step, PersonalConfig.WeekStartsMonday);
         c->Font()->SetStyle(BoldIfSet());
-        PrintMonthHeader(y, int(g.PW * 5 / 7.0), next, step);
+        PrintMonthHeader(y, int(g.PW * 5 / 7.0), next, step, PersonalConfig.WeekStartsMonday);
       }
       break;
     }
@@ -270,7 +270,7 @@ void PrintEventList() {
   }
 }
 
-void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
+void PrintMonthHeader(int y, int x, int32_t day, int step, bool mondayFirst, int room) {
   if (!PrinterPrinting()) return;
   TCanvas* c = PrinterCanvas();
   const int size = c->Font()->Size();
@@ -281,7 +281,7 @@ void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
   std::string letters;
   for (int col = 1; col <= 7; ++col) {
     // Column 1 is Monday with Monday weeks, else Sunday.
-    int dow = PersonalConfig.WeekStartsMonday ? col : (col == 1 ? 7 : col - 1);
+    int dow = mondayFirst ? col : (col == 1 ? 7 : col - 1);
     const std::string name = TrimStr(DayNameText(dow));
     letters += RightCut(name.substr(0, 1), 4);
   }
@@ -289,7 +289,7 @@ void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
   TFontStyles st = c->Font()->Style();
   c->Font()->SetStyle(st >> platform::fsBold);
   const int32_t first = day - DayOf(day) + 1;
-  const int c0 = WeekColumn(first);
+  const int c0 = WeekColumn(first, mondayFirst);
   const int days = DaysInMonth(month, year);
   std::string row(size_t(4 * (c0 - 1)), ' ');
   int col = c0, r = 0, d = 1;

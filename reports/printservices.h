@@ -51,8 +51,9 @@ struct TPrintState {
 extern TPrintState PrintState;
 
 // The column (1..7) of a day in a week laid out in seven columns: column 1
-// is Monday with weeks starting on Monday, else Sunday.
-int WeekColumn(int32_t day);
+// is Monday with `mondayFirst` (the user's weeks start on Monday), else
+// Sunday.
+int WeekColumn(int32_t day, bool mondayFirst);
 
 // The staff rows of a column page (types 8-10) and their hour scale: the
 // right edge they must end at (the three-column page's first column rule,
@@ -65,11 +66,12 @@ int StaffColumnFontSize(int left, size_t columns);
 // sets PrintState.PrintAreaHeight.
 void PrintEventList();
 // One small month calendar with its top-left text at (x, y), `step` pixels
-// between lines: the month name, the weekday letters and six rows of days.
+// between lines: the month name, the weekday letters and six rows of days,
+// Monday first with `mondayFirst`, else Sunday.
 // With `room` (pixels) above 0 the font steps down for the calendar, until
 // its seven columns of four characters stand within that width (the size
 // is put back afterwards).
-void PrintMonthHeader(int y, int x, int32_t day, int step, int room = 0);
+void PrintMonthHeader(int y, int x, int32_t day, int step, bool mondayFirst, int room = 0);
 // The month ruler of the time chart, from PrintState.RulerMonth on.
 std::string MonthRuler();
 // The printer font of a report; the staff grid's hour scale unless

@@ -57,7 +57,7 @@ class CalXchgTest : public ScheduleTest {
 
 TEST_F(CalXchgTest, ExportColumns) {
   const TEventRecord rec = Meeting();
-  auto c = Columns(CalendarExchangeText(rec, rec.BeginDate, 42, true, true));
+  auto c = Columns(CalendarExchangeText(rec, rec.BeginDate, 42, true, true, false));
   ASSERT_EQ(c.size(), 22u);
   EXPECT_EQ(c[0], "(GRP,AB,CD) (P1) Plan the budget");
   EXPECT_EQ(c[1], "05/12/1998");
@@ -79,7 +79,7 @@ TEST_F(CalXchgTest, ExportColumns) {
   PersonalConfig.EuroTimes = 1;
   TEventRecord same = rec;
   same.EndTime = same.BeginTime;
-  c = Columns(CalendarExchangeText(same, same.BeginDate, 42, false, true));
+  c = Columns(CalendarExchangeText(same, same.BeginDate, 42, false, true, true));
   EXPECT_EQ(c[0], "(P1) Plan the budget");
   EXPECT_EQ(c[1], "12/05/1998");
   EXPECT_EQ(c[2], "09:30");
@@ -93,7 +93,8 @@ TEST_F(CalXchgTest, AnExportedFileComesBackPastItsHeading) {
   const std::string heading = GetText(1946) + GetText(1958);
   EXPECT_EQ(Columns(heading + "\r\n").size(), 22u) << heading;
   const TEventRecord rec = Meeting();
-  const std::string file = heading + "\r\n" + CalendarExchangeText(rec, rec.BeginDate, 42, true, true);
+  const std::string file =
+      heading + "\r\n" + CalendarExchangeText(rec, rec.BeginDate, 42, true, true, PersonalConfig.EuroTimes != 0);
   TImportReader reader(file, true);
   TEventRecord back;
   EXPECT_EQ(ImportCalendarExchangeLine(reader, back).Result.Verdict, TImportVerdict::kSkipped);
@@ -135,7 +136,7 @@ TEST_F(CalXchgTest, IdentityNumberCarriesStampsAndRecordNumber) {
 TEST_F(CalXchgTest, LongDescriptionGoesOnInTheNotesAndComesBack) {
   TEventRecord rec = Meeting();
   for (size_t i = 0; i < 16; ++i) rec.Description[i] = "Line " + std::to_string(i) + " of a long text that fills";
-  const std::string line = CalendarExchangeText(rec, rec.BeginDate, 7, true, true);
+  const std::string line = CalendarExchangeText(rec, rec.BeginDate, 7, true, true, PersonalConfig.EuroTimes != 0);
   const auto c = Columns(line);
   EXPECT_LE(c[0].size(), 254u);
   EXPECT_FALSE(c[15].empty());

@@ -410,7 +410,8 @@ TEST_F(EventCsvTest, ListingExportWritesTheReportFile) {
   ExportEventText(rec);
   ASSERT_TRUE(ReportTextFile.Close().ok());
   EXPECT_EQ(ReadFile(path), EventCsvText(rec, Listing.ListDate, true) +
-                                CalendarExchangeText(rec, Listing.ListDate, 7, Switches.QuoteExportFields, true));
+                                CalendarExchangeText(rec, Listing.ListDate, 7, Switches.QuoteExportFields, true,
+                                                     PersonalConfig.EuroTimes != 0));
   EXPECT_TRUE(shown_.empty());
   HuntParams = THuntParams{};
   Listing = TListingState{};

@@ -130,7 +130,8 @@ TEST_F(ExchangeTest, CalendarLayoutRoundTripUpdatesTheRecordsItCameFrom) {
   WriteOfficeEvents();
   const std::string sched = Paths.SchedPath.str();
   std::string text;
-  for (const auto& [n, rec] : ReadAllRecords(sched)) text += CalendarExchangeText(rec, rec.BeginDate, n, true, true);
+  for (const auto& [n, rec] : ReadAllRecords(sched))
+    text += CalendarExchangeText(rec, rec.BeginDate, n, true, true, PersonalConfig.EuroTimes != 0);
   const auto before = ReadAllRecords(sched);
 
   // The file as it went out: nothing to store, nothing appended.

@@ -224,8 +224,7 @@ TEST_F(ListTotalsTest, TotalsLinesCutValuesToTheirColumnsAndFollowTheTypeSwitche
   AddListingTotals(Item(kPayment, 12.5));
   HuntParams.IncludeType[13] = 1;
   EXPECT_EQ(ListLineFormat(26), GetText(1242) + "    12.50");
-  HuntParams.Destination = 2;
-  const std::string summary = ListingSummaryLines();
+  const std::string summary = ListingSummaryLines(true);
   EXPECT_EQ(summary.size(), 59u + 8 * 12);
   EXPECT_EQ(summary.substr(0, 5), "l0001");
 }

@@ -518,7 +518,7 @@ TEST_F(PrintLayoutTest, JulianWeeksOfSundayWeeksCountFromTheWeekOfFirstJanuary) 
     const TDrawRecord* t = Text(c.want);
     ASSERT_NE(t, nullptr) << c.want;
     const int32_t d = Day(c.year, 1, c.sundayOrMonday);
-    const int cellIndex = (d - Listing.ListFromDate) + WeekColumn(Listing.ListFromDate) - 1;
+    const int cellIndex = (d - Listing.ListFromDate) + WeekColumn(Listing.ListFromDate, PersonalConfig.WeekStartsMonday) - 1;
     const int r = cellIndex / 7, col = cellIndex % 7 + 1;
     EXPECT_EQ(col, 1) << c.want;
     EXPECT_EQ(t->Bounds.Left, g.W7() * (col - 1) + 5);
