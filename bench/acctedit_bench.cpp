@@ -46,7 +46,7 @@ void BM_AccountTableCheckAndSave(benchmark::State& state) {
   std::vector<TAccountRecord> records;
   for (auto _ : state) {
     if (CheckAccountCells(cells, records)) state.SkipWithError("a row was refused");
-    if (SaveAccountTable(path, records, false) != TableSave::kSaved) state.SkipWithError("not saved");
+    if (SaveAccountTable(path, records, false, false) != TableSave::kSaved) state.SkipWithError("not saved");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -71,7 +71,7 @@ void BM_CategoryTableCheckAndSave(benchmark::State& state) {
   std::vector<TCategoryRecord> records;
   for (auto _ : state) {
     if (CheckCategoryCells(cells, records)) state.SkipWithError("a row was refused");
-    if (SaveCategoryTable(path, records, false) != TableSave::kSaved) state.SkipWithError("not saved");
+    if (SaveCategoryTable(path, records, false, false) != TableSave::kSaved) state.SkipWithError("not saved");
   }
 }
 BENCHMARK(BM_CategoryTableCheckAndSave)->Unit(benchmark::kMillisecond);

@@ -108,8 +108,9 @@ TRowFault CheckAccountCells(const TRowCells& cells, std::vector<TAccountRecord>&
   return {};
 }
 
-TableSave SaveAccountTable(std::string_view path, const std::vector<TAccountRecord>& records, bool loadFailed) {
-  if (Switches.ReadOnlyUser) return TableSave::kReadOnly;
+TableSave SaveAccountTable(std::string_view path, const std::vector<TAccountRecord>& records, bool loadFailed,
+                           bool readOnly) {
+  if (readOnly) return TableSave::kReadOnly;
   if (loadFailed) return TableSave::kUnreadable;
   std::string bytes;
   bytes.reserve(records.size() * TAccountRecord::kSize);
@@ -252,7 +253,8 @@ void TAccounts::FormShow(TObject*) {
   CatMenuCopyLine->SetCaption(calvenor::GetText(1270));
   CatMenuCopyLine->SetEnabled(false);
   OKbtn->SetText(calvenor::GetText(74));
-  OKbtn->SetVisible(!Switches.ReadOnlyUser);
+  readOnly_ = Switches.ReadOnlyUser;
+  OKbtn->SetVisible(!readOnly_);
   CancelBtn->SetText(calvenor::GetText(344));
   CancelBtn->SetEnabled(true);
 
@@ -416,7 +418,7 @@ void TAccounts::OKBtnClick(TObject* Sender) {
     return;
   }
   const std::string path = ResolveDataPath(Paths.AccountPath.view());
-  const TableSave result = SaveAccountTable(path, records, loadFailed_);
+  const TableSave result = SaveAccountTable(path, records, loadFailed_, readOnly_);
   if (result != TableSave::kSaved) {
     MessageDlg(TableSaveMessage(result, path), mtWarning, mbOK);
     return;

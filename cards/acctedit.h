@@ -58,9 +58,10 @@ enum class TableSave {
   kWriteFailed, // the new file could not be written; the old one stays
 };
 
-// Replaces ACCT.DAF at `path` with `records` in one piece.
+// Replaces ACCT.DAF at `path` with `records` in one piece; nothing is
+// written for a view-only user (`readOnly`).
 [[nodiscard]] TableSave SaveAccountTable(std::string_view path, const std::vector<TAccountRecord>& records,
-                                         bool loadFailed);
+                                         bool loadFailed, bool readOnly);
 
 // The message of a refused save (empty for kSaved), naming `path`.
 std::string TableSaveMessage(TableSave result, std::string_view path);
@@ -117,6 +118,7 @@ class TAccounts : public platform::TForm {
   bool changed_ = false;
   bool fieldEdited_ = false;
   bool loadFailed_ = false;
+  bool readOnly_ = false;  // a view-only user ("/VO"), as the table opened
   bool saved_ = false;
   int unnamed_ = 0;
   int shownCols_ = 3;

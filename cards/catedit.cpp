@@ -114,8 +114,9 @@ TRowFault CheckCategoryCells(const TRowCells& cells, std::vector<TCategoryRecord
   return {};
 }
 
-TableSave SaveCategoryTable(std::string_view path, const std::vector<TCategoryRecord>& records, bool loadFailed) {
-  if (Switches.ReadOnlyUser) return TableSave::kReadOnly;
+TableSave SaveCategoryTable(std::string_view path, const std::vector<TCategoryRecord>& records, bool loadFailed,
+                            bool readOnly) {
+  if (readOnly) return TableSave::kReadOnly;
   if (loadFailed) return TableSave::kUnreadable;
   std::string bytes;
   bytes.reserve(records.size() * TCategoryRecord::kSize);
@@ -317,7 +318,8 @@ void TCategories::FormShow(TObject*) {
   CatMenuCopyRow->SetCaption(calvenor::GetText(1270));
   CatMenuCopyRow->SetEnabled(false);
   OKbtn->SetText(calvenor::GetText(74));
-  OKbtn->SetVisible(!Switches.ReadOnlyUser);
+  readOnly_ = Switches.ReadOnlyUser;
+  OKbtn->SetVisible(!readOnly_);
   CancelBtn->SetText(calvenor::GetText(344));
   CancelBtn->SetEnabled(true);
   OKbtn->SetLeft(Width() - OKbtn->Width() - 12);
@@ -587,7 +589,7 @@ void TCategories::OKBtnClick(TObject* Sender) {
     return;
   }
   const std::string path = CategoryFilePath();
-  const TableSave result = SaveCategoryTable(path, records, loadFailed_);
+  const TableSave result = SaveCategoryTable(path, records, loadFailed_, readOnly_);
   if (result != TableSave::kSaved) {
     ShowDialog(TableSaveMessage(result, path), 0, "", "", calvenor::GetText(29), 3);
     return;

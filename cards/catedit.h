@@ -50,9 +50,9 @@ void FillCategoryCells(const std::vector<TCategoryRecord>& records, TCellTable& 
 TRowFault CheckCategoryCells(const TRowCells& cells, std::vector<TCategoryRecord>& records);
 
 // Replaces CATGRY.DAF at `path` with `records` in one piece under the lock
-// "CATGRY".
+// "CATGRY"; nothing is written for a view-only user (`readOnly`).
 [[nodiscard]] TableSave SaveCategoryTable(std::string_view path, const std::vector<TCategoryRecord>& records,
-                                          bool loadFailed);
+                                          bool loadFailed, bool readOnly);
 
 // Multiplies (or adds to) every number of column `col` in rows 1 to 201 by
 // `value`; in each row changed, a price written after "(" and the currency
@@ -131,6 +131,7 @@ class TCategories : public platform::TForm {
   bool shown_ = false;
   bool multiply_ = true;
   bool loadFailed_ = false;
+  bool readOnly_ = false;  // a view-only user ("/VO"), as the table opened
   int width_ = 632;
   int height_ = 304;
 };

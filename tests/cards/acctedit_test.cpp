@@ -210,7 +210,7 @@ TEST_F(AccountsEditorTest, AFileThatCannotBeReadIsNeverSavedOverAndAViewOnlyUser
     else WriteAccounts(File(), {Account("CASH", "Cash", 'D', 1)});
     Switches.ReadOnlyUser = !c.unreadable;
     std::vector<TAccountRecord> records(3);
-    EXPECT_EQ(SaveAccountTable(File().string(), records, c.unreadable),
+    EXPECT_EQ(SaveAccountTable(File().string(), records, c.unreadable, Switches.ReadOnlyUser),
               c.unreadable ? TableSave::kUnreadable : TableSave::kReadOnly);
     EXPECT_EQ(TableSaveMessage(c.unreadable ? TableSave::kUnreadable : TableSave::kReadOnly, File().string()),
               c.message);
@@ -238,7 +238,7 @@ TEST_F(AccountsEditorTest, AFileThatCannotBeWrittenIsToldByItsCause) {
   platform::SetFileFaultHook([](platform::FileOp op, std::string_view path) {
     return op == platform::FileOp::kWrite && path.find("ACCT.DAF") != std::string_view::npos ? ENOSPC : 0;
   });
-  const TableSave saved = SaveAccountTable(File().string(), records, false);
+  const TableSave saved = SaveAccountTable(File().string(), records, false, Switches.ReadOnlyUser);
   platform::SetFileFaultHook(nullptr);
   EXPECT_EQ(saved, TableSave::kWriteFailed);
   EXPECT_EQ(test::ReadFile(File()), before);

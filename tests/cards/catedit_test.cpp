@@ -214,7 +214,7 @@ TEST_F(CategoriesEditorTest, AFileThatCannotBeReadIsNeverSavedOverAndAViewOnlyUs
   WriteCategories(File(), {Category("KEEP", "Kept", 'E')});
   Switches.ReadOnlyUser = true;
   std::vector<TCategoryRecord> records(200);
-  EXPECT_EQ(SaveCategoryTable(File().string(), records, false), TableSave::kReadOnly);
+  EXPECT_EQ(SaveCategoryTable(File().string(), records, false, Switches.ReadOnlyUser), TableSave::kReadOnly);
   EXPECT_EQ(ReadCategories(File()).size(), 1u);
   RunEditor([](TCategories& f) {
     EXPECT_FALSE(f.OKbtn->Visible());
@@ -234,7 +234,7 @@ TEST_F(CategoriesEditorTest, AFileThatCannotBeWrittenIsToldByItsCauseNotAsAnothe
   test::ShownTexts shown;
   platform::SetFileFaultHook(
       [](platform::FileOp, std::string_view path) { return path.ends_with("CATGRY.LOK") ? ENOSPC : 0; });
-  const TableSave failed = SaveCategoryTable(File().string(), records, false);
+  const TableSave failed = SaveCategoryTable(File().string(), records, false, Switches.ReadOnlyUser);
   platform::SetFileFaultHook(nullptr);
   EXPECT_EQ(failed, TableSave::kWriteFailed);
   EXPECT_EQ(test::ReadFile(File()), before);
@@ -247,14 +247,14 @@ TEST_F(CategoriesEditorTest, AFileThatCannotBeWrittenIsToldByItsCauseNotAsAnothe
   platform::SetFileFaultHook([](platform::FileOp op, std::string_view path) {
     return op == platform::FileOp::kWrite && path.find("CATGRY.DAF") != std::string_view::npos ? ENOSPC : 0;
   });
-  EXPECT_EQ(SaveCategoryTable(File().string(), records, false), TableSave::kWriteFailed);
+  EXPECT_EQ(SaveCategoryTable(File().string(), records, false, Switches.ReadOnlyUser), TableSave::kWriteFailed);
   platform::SetFileFaultHook(nullptr);
   EXPECT_EQ(test::ReadFile(File()), before);
   ASSERT_GT(shown.Texts().size(), told);
   EXPECT_NE(shown.Texts()[told].find(GetText(3081)), std::string::npos) << shown.Texts()[told];
   EXPECT_NE(shown.Texts()[told].find("CATGRY.DAF"), std::string::npos) << shown.Texts()[told];
 
-  EXPECT_EQ(SaveCategoryTable(File().string(), records, false), TableSave::kSaved);
+  EXPECT_EQ(SaveCategoryTable(File().string(), records, false, Switches.ReadOnlyUser), TableSave::kSaved);
   EXPECT_EQ(ReadCategories(File())[0].Code.str(), "NEW");
 }
 

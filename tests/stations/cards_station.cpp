@@ -36,6 +36,7 @@
 #include "cards/cardedit.h"
 #include "cards/catedit.h"
 #include "core/shared.h"
+#include "core/switches.h"
 #include "tests/fixtures/cardfixture.h"
 #include "events/categories.h"
 #include "tests/stations/station.h"
@@ -68,7 +69,7 @@ bool InputClosed() {
 int Save(int count) {
   const std::vector<TCategoryRecord> tables[2] = {Table('A'), Table('B')};
   for (int n = 0; n < count; ++n) {
-    if (SaveCategoryTable(CategoryFilePath(), tables[n % 2], false) != TableSave::kSaved) {
+    if (SaveCategoryTable(CategoryFilePath(), tables[n % 2], false, Switches.ReadOnlyUser) != TableSave::kSaved) {
       std::printf("bad save %d\n", n);
       return 1;
     }
