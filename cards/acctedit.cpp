@@ -325,8 +325,7 @@ void TAccounts::acctGridGetEditMask(TObject*, int ACol, int, std::string& Value)
 
 void TAccounts::acctGridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   if (Key == VK_ESCAPE) {
-    State.CommandKey = kEscKey;
-    OKBtnClick(acctGrid);
+    OKBtnClick(CancelBtn);
     return;
   }
   const bool altAlone = Shift == TShiftState{ssAlt};
@@ -402,8 +401,7 @@ void TAccounts::CatMenuHelpClick(TObject*) {
 
 void TAccounts::OKBtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
-  if (Sender == CancelBtn || State.CommandKey == kEscKey) {
-    State.CommandKey = 0;
+  if (Sender == CancelBtn) {
     if (!changed_ || MessageDlg(calvenor::GetText(782), mtConfirmation, mbYes | mbNo) == mrYes) SetModalResult(mrCancel);
     return;
   }

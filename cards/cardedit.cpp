@@ -1666,9 +1666,7 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
 }
 
 void TBigProjectRecord::CalculatorKey(TObject* Sender) {
-  State.CommandKey = 0;
-  FormEntries.Calculator();
-  if (State.CommandKey != ckCalculatorTotal) return;
+  if (!FormEntries.Calculator()) return;
   const std::string total = platform::ClipboardText();
   if (Sender == Note) {
     Note->SetSelText(total);

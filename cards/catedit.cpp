@@ -400,8 +400,7 @@ void TCategories::catGridMouseDown(TObject*, TMouseButton Button, TShiftState, i
 void TCategories::catgridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   switch (Key) {
     case VK_ESCAPE:
-      State.CommandKey = kEscKey;
-      OKBtnClick(catgrid);
+      OKBtnClick(CancelBtn);
       return;
     case VK_UP: if (currentRow_ > 1) --currentRow_; return;
     case VK_DOWN: if (currentRow_ < kCategoryRows + 1) ++currentRow_; return;
@@ -571,8 +570,7 @@ void TCategories::CatMenuHelpClick(TObject*) {
 
 void TCategories::OKBtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
-  if (Sender == CancelBtn || State.CommandKey == kEscKey) {
-    State.CommandKey = 0;
+  if (Sender == CancelBtn) {
     if (!changed_ ||
         ShowDialog(calvenor::GetText(782), 3, calvenor::GetText(407), calvenor::GetText(408), "", 1) == 1)
       SetModalResult(mrCancel);

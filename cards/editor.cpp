@@ -438,7 +438,6 @@ void TEditForm::Timer1Timer(platform::TObject*) {
 }
 
 void RunFormatFileEditor(const std::string& path, char kind, int noteMode, int employee) {
-  State.CommandKey = kind;
   auto* form = platform::CreateForm<TEditForm>(nullptr);
   form->FilePath = path;
   form->FileKind = kind;

@@ -778,28 +778,26 @@ void TProjectReport::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) 
     OKbtnClick(OKbtn);
   } else if (ctrl && (Key == UpperCaseStr(calvenor::GetText(695)).front() || Key == UpperCaseStr(calvenor::GetText(696)).front() ||
                       Key == UpperCaseStr(calvenor::GetText(697)).front())) {
-    State.CommandKey = char(Key - 64);
-    ReportDestClick(nullptr);
+    ReportDestKey(char(Key));
     Key = 0;
   } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !FieldEdited && !(alt && !ctrl)) {
     FieldEdited = true;
   }
 }
 
-void TProjectReport::ReportDestClick(TObject* Sender) {
-  if (State.CommandKey != 0) {
-    const char letter = char(State.CommandKey + 64);
-    for (auto [btn, text] : {std::pair{ScreenBtn, 695}, std::pair{PrinterBtn, 696}, std::pair{FileBtn, 697}}) {
-      if (UpperCaseStr(calvenor::GetText(text)).front() == letter && btn->Enabled()) {
-        btn->SetChecked(true);
-        SetActiveControl(btn);
-      }
+void TProjectReport::ReportDestKey(char letter) {
+  for (auto [btn, text] : {std::pair{ScreenBtn, 695}, std::pair{PrinterBtn, 696}, std::pair{FileBtn, 697}}) {
+    if (UpperCaseStr(calvenor::GetText(text)).front() == letter && btn->Enabled()) {
+      btn->SetChecked(true);
+      SetActiveControl(btn);
     }
   }
-  (void)Sender;
+  ReportDestClick(nullptr);
+}
+
+void TProjectReport::ReportDestClick(TObject*) {
   ReportFileName->SetVisible(FileBtn->Checked());
   MenuPrintReport->SetEnabled(PrinterBtn->Checked());
-  State.CommandKey = 0;
 }
 
 void TProjectReport::OldBillBtnClick(TObject*) {

@@ -156,6 +156,9 @@ class TProjectReport : public platform::TForm {
   void Exit(platform::TObject* Sender);
   void KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
   void ReportDestClick(platform::TObject* Sender);
+  // Ctrl with the first letter of a destination's caption: that destination
+  // is checked (when it can be chosen) and takes the focus.
+  void ReportDestKey(char letter);
   void OldBillBtnClick(platform::TObject* Sender);
   void ReportTypeChange(platform::TObject* Sender);
   void menuResetParametersClick(platform::TObject* Sender);

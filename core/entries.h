@@ -127,6 +127,12 @@ struct TDayScreenResult {
   int32_t ChangedLastDay = 0;
 };
 
+// What the view filter is opened for: the views' people and project, or
+// the second people filter alone.
+struct TViewFilterRequest {
+  bool SecondPeopleFilter = false;
+};
+
 // What the card editor is opened for, besides State.CommandKey and
 // Cards.CurrentCardNum: the key of the card to find (command 'F'), which is
 // also the id a new card starts with.
@@ -169,8 +175,9 @@ struct TFormEntries {
   TEntry<void()> ListingWindow{"ListingWindow"};
   // The dialler.
   TEntry<void(const TDialRequest&)> Dialler{"Dialler"};
-  // The calculator.
-  TEntry<void()> Calculator{"Calculator"};
+  // The calculator for a number field: true when the user handed its total
+  // back, which is then on the clipboard.
+  TEntry<bool()> Calculator{"Calculator"};
   // The office board as a window of its own.
   TEntry<void()> BoardWindow{"BoardWindow"};
   // The office board's entry form: compose a message, or sign employee slot
@@ -189,7 +196,7 @@ struct TFormEntries {
   // The hunt dialog (searching events by criteria).
   TEntry<void()> HuntDialog{"HuntDialog"};
   // The view filter (which events the views show).
-  TEntry<void()> ViewFilter{"ViewFilter"};
+  TEntry<void(const TViewFilterRequest&)> ViewFilter{"ViewFilter"};
   // One record of the event export (report types 18 to 20), written to the
   // report output file by the data exchange; the listing's exports call it
   // for each event they export.

@@ -112,7 +112,6 @@ enum TCommandKey : char {
   ckEmail = 5,             // the card editor's Ctrl+E: write to the card's e-mail address
   ckShowDay = 13,          // Enter: show the selected day, or open the selected item itself
   ckPreviousCard = 18,     // the card editor's PageUp
-  ckCalculatorTotal = 20,  // the calculator closed with its total on the clipboard
   ckEditorCancelled = 26,  // the event editor closed without saving
   ckEscape = 27,           // Esc: the window was left by Cancel
 };

@@ -516,7 +516,6 @@ void TPlan::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState
   if ((Key == VK_TAB || Key == VK_DOWN || Key == VK_UP) && curCol_ == kPlanColEmployee) PropagateEmployeeChange();
   if (Key == VK_ESCAPE) {
     Key = 0;
-    State.CommandKey = ckEscape;
     OKbtnClick(CancelBtn);
   } else if (Key == VK_DELETE) {
     state_.Changed = true;
@@ -654,8 +653,7 @@ void TPlan::OKbtnClick(platform::TObject* Sender) {
     platform::TButton* b;
     ~HideProgress() { b->SetVisible(false); }
   } hideProgress{Button1};
-  if (Sender == CancelBtn || State.CommandKey == ckEscape) {
-    State.CommandKey = 0;
+  if (Sender == CancelBtn) {
     if (state_.Changed && ShowDialog(calvenor::GetText(568), 3, calvenor::GetText(407), calvenor::GetText(408)) != 1) return;
     SaveCard("PLOK1", "TPFS2");
     SetModalResult(platform::mrCancel);

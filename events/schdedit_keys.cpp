@@ -638,9 +638,7 @@ void TSchedEdit::AlarmTimeDblClick(TObject*) {
 
 void TSchedEdit::calcBtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
-  State.CommandKey = 0;
-  FormEntries.Calculator();
-  if (State.CommandKey != ckCalculatorTotal) return;
+  if (!FormEntries.Calculator()) return;
   for (TMaskEdit* box : {Amount, Advance, Rate, Tax, TaxRate})
     if (Sender == box) {
       box->SetText("");

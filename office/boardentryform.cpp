@@ -816,9 +816,7 @@ void TOutmarkBrd::FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform
     Location->PasteFromClipboard();
     Key = 0;
   } else if (ctrl && Key == uint8_t(calcKey)) {
-    State.CommandKey = 0;
-    FormEntries.Calculator();
-    if (State.CommandKey == ckCalculatorTotal && from == Location) Location->PasteFromClipboard();
+    if (FormEntries.Calculator() && from == Location) Location->PasteFromClipboard();
     Key = 0;
   } else if (from == ReturnDate && !FieldEdited && CalendarStepForKey(Key) != 0) {
     Calendar->StepCalendarDate(CalendarStepForKey(Key));

@@ -808,7 +808,7 @@ void TCalculator::calcTotExitClick(platform::TObject* Sender) {
   const std::string total = tape_.LastAmount();
   if (CalculatorStandalone) Records.WorkstationInfo.PendingKeystrokes = total.substr(0, 15);
   platform::SetClipboardText(total);
-  State.CommandKey = ckCalculatorTotal;
+  totalHandedBack_ = true;
   CancelBtnClick(Sender);
 }
 
@@ -848,13 +848,13 @@ TCalculator::~TCalculator() {
 }
 
 bool ShowCalculator(bool standalone) {
-  if (!standalone) State.CommandKey = 0;
   CalculatorStandalone = standalone;
   auto* form = platform::CreateForm<TCalculator>(nullptr);
   form->ShowModal();
+  const bool handedBack = form->TotalHandedBack();
   form->Free();
   CalculatorStandalone = false;
-  return !standalone && State.CommandKey == ckCalculatorTotal;
+  return !standalone && handedBack;
 }
 
 }  // namespace calvenor

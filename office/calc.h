@@ -6,8 +6,8 @@
 // CALC<initials>.DAF between uses.
 //
 // Openers create the form, show it modally and free it:
-//   - a number field sets State.CommandKey to 0 first; when it is 20
-//     afterwards the total is on the clipboard and the field takes it;
+//   - for a number field ShowCalculator(false) answers whether the total
+//     was handed back: it is then on the clipboard and the field takes it;
 //   - the main window and the tray open it on their own with
 //     CalculatorStandalone set: the total then also goes into
 //     TWorkstationInfo.PendingKeystrokes for the main window, which hands it
@@ -147,7 +147,7 @@ extern TCalculator* Calculator;
 
 // Opens the calculator modally and frees it. For a number field
 // (standalone false): true when the user handed the total back, which is
-// then on the clipboard (State.CommandKey is 20). On its own (standalone
+// then on the clipboard. On its own (standalone
 // true) CalculatorStandalone is set while it is open.
 bool ShowCalculator(bool standalone);
 
@@ -204,6 +204,8 @@ class TCalculator : public platform::TForm {
   // Shows the tape in the grid.
   void ShowTape();
   bool TapePrinting() const { return tapePrinting_; }
+  // The total was handed back (the tape's total exit).
+  bool TotalHandedBack() const { return totalHandedBack_; }
 
  private:
   // Recalculates from an edited line that the cursor leaves, saves and
@@ -221,6 +223,7 @@ class TCalculator : public platform::TForm {
   std::string tapePath_;
   int linePrinter_ = -1;
   bool tapePrinting_ = false;
+  bool totalHandedBack_ = false;
   bool tapeEdited_ = false;  // a tape line was changed and is recalculated when left
   int savedPrinter_ = 0;     // the printer in use before tape printing
   int printLine_ = 0;

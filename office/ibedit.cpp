@@ -655,9 +655,7 @@ void TIBeditForm::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShif
   }
   const std::string calc = calvenor::GetText(1499);
   if (ctrl && !calc.empty() && Key == uint8_t(Upper(calc[0])) && DataFilesReachable()) {
-    State.CommandKey = 0;
-    FormEntries.Calculator();
-    if (State.CommandKey == ckCalculatorTotal && inMemo) List->PasteFromClipboard();
+    if (FormEntries.Calculator() && inMemo) List->PasteFromClipboard();
     Key = 0;
     return;
   }

@@ -455,7 +455,6 @@ void Tinfobase::OpenRecord(bool newRecord) {
     editor->NewRecord = newRecord;
     editor.ShowModal();
   }
-  State.CommandKey = 0;
   if (DataChanged != 0) PaintScreen();
 }
 
@@ -487,9 +486,9 @@ bool Tinfobase::MakeNewDatabase() {
   return true;
 }
 
-void Tinfobase::NewEditBtnClick(platform::TObject* Sender) {
-  const std::string newLetter = calvenor::GetText(261);
-  const bool newRecord = Sender == NewBtn || (!newLetter.empty() && State.CommandKey == InfobaseFoldCase(newLetter[0]));
+void Tinfobase::NewEditBtnClick(platform::TObject* Sender) { NewOrEditRecord(Sender == NewBtn); }
+
+void Tinfobase::NewOrEditRecord(bool newRecord) {
   if (newDatabase_) {
     if (!MakeNewDatabase()) return;
     editHeadingsClick(editHeadings);
@@ -500,8 +499,6 @@ void Tinfobase::NewEditBtnClick(platform::TObject* Sender) {
 
 void Tinfobase::ListDblClick(platform::TObject*) {
   if (SelectedRecordLine() >= 0 && !Switches.ReadOnlyUser) {
-    const std::string edit = calvenor::GetText(262);
-    State.CommandKey = edit.empty() ? 0 : InfobaseFoldCase(edit[0]);
     OpenRecord(false);
   }
   dragRecNum_ = 0;
@@ -652,15 +649,15 @@ void Tinfobase::ListKeyDown(platform::TObject* Sender, uint16_t& Key, platform::
   }
 }
 
-void Tinfobase::FormKeyPress(platform::TObject* Sender, char& Key) {
+void Tinfobase::FormKeyPress(platform::TObject*, char& Key) {
   if (QuickLocate->Focused()) return;
   if (uint8_t(Key) < 32) return;
-  State.CommandKey = InfobaseFoldCase(Key);
+  const char typed = InfobaseFoldCase(Key);
   const std::string n = calvenor::GetText(261), f = calvenor::GetText(268), s = calvenor::GetText(263);
-  if (!n.empty() && State.CommandKey == InfobaseFoldCase(n[0]) && !Switches.ReadOnlyUser) {
-    NewEditBtnClick(Sender);
+  if (!n.empty() && typed == InfobaseFoldCase(n[0]) && !Switches.ReadOnlyUser) {
+    NewOrEditRecord(true);
     Key = 0;
-  } else if ((!f.empty() && State.CommandKey == InfobaseFoldCase(f[0])) || (!s.empty() && State.CommandKey == InfobaseFoldCase(s[0]))) {
+  } else if ((!f.empty() && typed == InfobaseFoldCase(f[0])) || (!s.empty() && typed == InfobaseFoldCase(s[0]))) {
     SearchQuickClick(SearchQuick);
     Key = 0;
   }

@@ -100,6 +100,9 @@ class Tinfobase : public platform::TForm {
   bool MayTag(const TInfobaseRecord& rec) const;
   bool HeaderRights() const;
   void OpenRecord(bool newRecord);
+  // A new record (the new letter typed, the New button) or the selected one,
+  // the database made first when it is still to be made.
+  void NewOrEditRecord(bool newRecord);
   // Writes the header record of a database still to be made (default
   // headings); false, with the error reported, when it cannot be written.
   bool MakeNewDatabase();

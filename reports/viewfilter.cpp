@@ -178,7 +178,7 @@ void TEmpPrj::FormShow(TObject*) {
   Emplye->SetEnabled(!State.OwnInitialsOnly);
   EmplyeList->SetEnabled(!State.OwnInitialsOnly);
   ProjectBox->Show();
-  if (State.CommandKey == 'F') {
+  if (Request.SecondPeopleFilter) {
     ProjectBox->Hide();
     SetCaption(calvenor::GetText(409));
     Label1->SetCaption(calvenor::GetText(413));
@@ -299,7 +299,6 @@ void TEmpPrj::OKBtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   EditAccepted = true;
   if (Sender == CancelBtn) {
-    if (EmpPrjAltMode) State.CommandKey = char(VK_ESCAPE);
     SetModalResult(mrCancel);
     return;
   }
@@ -311,8 +310,9 @@ void TEmpPrj::OKBtnClick(TObject* Sender) {
   SetModalResult(mrOk);
 }
 
-void ShowViewFilter() {
+void ShowViewFilter(const TViewFilterRequest& request) {
   TModalForm<TEmpPrj> dialog(nullptr);
+  dialog->Request = request;
   (void)dialog.ShowModal();
 }
 

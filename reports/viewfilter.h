@@ -5,10 +5,9 @@
 // code typed alone to State.ViewEmployeeInitials, the project to
 // Work.ProjectFilter; RepaintViews then asks the views to rebuild.
 //
-// Opened with State.CommandKey 'F' the dialog edits a second people filter
+// Asked for the second people filter the dialog edits it
 // (Records.ViewFilter.AltViewPeople, AltViewEmployeeIndex and
-// AltViewEmployeeInitials) without the project; a Cancel then leaves the
-// Esc key's code in State.CommandKey for the opener.
+// AltViewEmployeeInitials) without the project.
 //
 // The filter is cleared only after the people check passed, so a refused
 // text leaves the old filter in force.
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/entries.h"
 #include "platform/forms.h"
 #include "platform/stdcontrols.h"
 
@@ -57,6 +57,7 @@ class TEmpPrj : public platform::TForm {
   platform::TButton* OKbtn;
   platform::TButton* CancelBtn;
 
+  TViewFilterRequest Request;  // what its opener asked for, set before it is shown
   bool EditAccepted = false;  // closed by OK or Cancel
   bool EmpPrjAltMode = false; // the second mode
   bool FieldEdited = false;
@@ -79,7 +80,7 @@ class TEmpPrj : public platform::TForm {
 };
 
 // The view filter command of the calendar screens: shows the dialog
-// modally (second mode with State.CommandKey 'F') and frees it.
-void ShowViewFilter();
+// modally for the request and frees it.
+void ShowViewFilter(const TViewFilterRequest& request);
 
 }  // namespace calvenor

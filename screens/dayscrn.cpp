@@ -1741,7 +1741,7 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
       State.ViewEmployeeInitials.clear();
       RepaintViews = 1;
     } else if (!known && slot != State.ViewEmployeeIndex) {
-      FormEntries.ViewFilter();
+      FormEntries.ViewFilter({});
       RepaintViews = 1;
     }
     BuildDayList();

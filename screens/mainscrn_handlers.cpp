@@ -368,7 +368,7 @@ void TMonthScreen::ViewEmpClick(platform::TObject*) {
     }
     Records.ViewFilter.PersonFilter = "";
   } else {
-    RunMenuForm([] { FormEntries.ViewFilter(); });
+    RunMenuForm([] { FormEntries.ViewFilter({}); });
   }
   if (RepaintViews) RepaintShownMonth();
   PaintDayListHeader();

@@ -760,7 +760,6 @@ TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request, TWeekEditOpe
 
 void TWeekScreen::KeyPress(TObject*, char& Key) {
   const char upper = char(std::toupper(static_cast<unsigned char>(Key)));
-  State.CommandKey = upper;
   Command.QueuedCommandKey = 0;
   const char make = MakeLetter();
   if ((Key == ' ' || (make != 0 && upper == char(std::toupper(static_cast<unsigned char>(make))))) &&
@@ -789,9 +788,7 @@ void TWeekScreen::KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   } else if (ctrl && isKey(calc, 0)) {
     FormEntries.Calculator();
   } else if (!alt && ((Key >= '0' && Key <= '9') || Key == VK_OEM_3 || isKey(people, 0))) {
-    State.CommandKey = Key == VK_OEM_3 ? '`' : char(Key);
-    ChooseWeekPeople();
-    State.CommandKey = 0;
+    ChooseWeekPeople(Key == VK_OEM_3 ? '`' : char(Key));
     Key = 0;
   } else if (Key == VK_UP) {
     MoveWeek(TDayMove::Days(-7));
@@ -841,9 +838,8 @@ void TWeekScreen::AcceptWeekDate() {
   if (State.LogMode) SelectCalendarFiles();
 }
 
-void TWeekScreen::ChooseWeekPeople() {
+void TWeekScreen::ChooseWeekPeople(char key) {
   if (Switches.KeepOwnPeople || State.OwnInitialsOnly) return;
-  const char key = State.CommandKey;
   if ((key >= '0' && key <= '9') || key == '`') {
     Records.ViewFilter.PersonFilter.clear();
     const int k = key == '`' ? State.CurrentUserSlot : key - '0';
@@ -854,7 +850,7 @@ void TWeekScreen::ChooseWeekPeople() {
       RepaintViews = 1;
     }
   } else {
-    FormEntries.ViewFilter();
+    FormEntries.ViewFilter({});
   }
   if (State.OwnInitialsOnly || Switches.KeepOwnPeople) {
     State.ViewEmployeeIndex = State.CurrentUserSlot;

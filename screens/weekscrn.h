@@ -208,7 +208,7 @@ class TWeekScreen : public platform::TForm, public TWeekScreenState {
   void ShowWeekOfDate(int32_t day);
   void MoveWeek(const TDayMove& move);
   void AcceptWeekDate();
-  void ChooseWeekPeople();
+  void ChooseWeekPeople(char key);
   void SelectWeekColumnAt(int x);
   void TimeAtMouse(char which);
   void OpenEditorFromTimeBlock(char code);

@@ -57,9 +57,8 @@ void WireProgram() {
   // Start-up services.
   InstallAboutBoxSplash();  // ShowSplash, CloseSplash, RefreshSplash
   InstallPhoneDial();       // FormEntries.Dialler
-  // A number field's calculator: the total comes back on the clipboard with
-  // State.CommandKey 20.
-  FormEntries.Calculator = [] { (void)ShowCalculator(false); };
+  // A number field's calculator: the total comes back on the clipboard.
+  FormEntries.Calculator = [] { return ShowCalculator(false); };
   StartupServices.BuildRecurTable = [] {
     // A table that cannot be read is reported where the read fails; the
     // start goes on with what was read.

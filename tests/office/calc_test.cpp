@@ -235,7 +235,6 @@ class CalculatorForm : public testing::Test {
 };
 
 TEST_F(CalculatorForm, TheTotalGoesBackThroughTheClipboard) {
-  State.CommandKey = 0;
   Open([](TCalculator& c) {
     EXPECT_EQ(c.Caption(), GetText(1499));
     EXPECT_EQ(c.Width(), 162);
@@ -248,16 +247,16 @@ TEST_F(CalculatorForm, TheTotalGoesBackThroughTheClipboard) {
     EXPECT_TRUE(c.SaveFormImage(test::TestImagePath("calculator.png").string()));
     uint16_t key = 'T';
     c.FormKeyDown(&c, key, {platform::ssCtrl});
+    EXPECT_TRUE(c.TotalHandedBack());
   });
-  EXPECT_EQ(State.CommandKey, 20);
   EXPECT_EQ(platform::ClipboardText(), "150.00");
   EXPECT_EQ(Records.WorkstationInfo.PendingKeystrokes.str(), "");
   // The tape was saved and reads back at the next opening.
   Open([](TCalculator& c) {
     EXPECT_EQ(c.Tape().LastAmount(), "150.00");
     c.CancelBtnClick(&c);
+    EXPECT_FALSE(c.TotalHandedBack());
   });
-  EXPECT_NE(State.CommandKey, 20 + 1);
 }
 
 TEST_F(CalculatorForm, StandaloneTheTotalAlsoWaitsForTheMainWindow) {

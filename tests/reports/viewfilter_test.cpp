@@ -44,7 +44,7 @@ class ViewFilterTest : public ScheduleTest {
   }
 
   // Opens the dialog and works it; `close` ends it by OK (true) or Cancel.
-  platform::TModalResult WithDialog(const std::function<void(TEmpPrj&)>& work) {
+  platform::TModalResult WithDialog(const std::function<void(TEmpPrj&)>& work, TViewFilterRequest request = {}) {
     TestUi ui;
     ui.Form("TEmpPrj", [&](TForm& f) {
       auto& d = static_cast<TEmpPrj&>(f);
@@ -54,6 +54,7 @@ class ViewFilterTest : public ScheduleTest {
     platform::TModalResult result = platform::mrNone;
     {
       platform::TModalForm<TEmpPrj> dialog(nullptr);
+      dialog->Request = request;
       result = dialog.ShowModal();
     }
     return result;
@@ -156,24 +157,24 @@ TEST_F(ViewFilterTest, ARefusedTextKeepsTheDialogOpenOnTheField) {
   EXPECT_EQ(Records.ViewFilter.PersonFilter.str(), "JS,MK");
 }
 
-TEST_F(ViewFilterTest, TheSecondModeHidesTheProjectAndCancelLeavesEscForTheOpener) {
+TEST_F(ViewFilterTest, TheSecondModeHidesTheProjectAndEnterTakesTheText) {
   Records.ViewFilter.AltViewPeople = "AB,CD";
-  State.CommandKey = 'F';
-  WithDialog([&](TEmpPrj& d) {
+  TViewFilterRequest second;
+  second.SecondPeopleFilter = true;
+  const auto cancelled = WithDialog([&](TEmpPrj& d) {
     EXPECT_FALSE(d.ProjectBox->Visible());
     EXPECT_EQ(d.Caption(), GetText(409));
     EXPECT_EQ(d.Emplye->Text(), "AB,CD");
     d.OKBtnClick(d.CancelBtn);
-  });
-  EXPECT_EQ(State.CommandKey, char(platform::VK_ESCAPE));
+  }, second);
+  EXPECT_EQ(cancelled, platform::mrCancel);
   // Enter in the second mode takes the text at once.
-  State.CommandKey = 'F';
   const auto result = WithDialog([&](TEmpPrj& d) {
     d.Enter(d.Emplye);
     d.Emplye->SetText("mk");
     uint16_t key = platform::VK_RETURN;
     d.KeyDown(d.Emplye, key, {});
-  });
+  }, second);
   EXPECT_EQ(result, platform::mrOk);
   EXPECT_EQ(AltViewEmployeeIndex, 2);
   EXPECT_EQ(Records.ViewFilter.AltViewPeople.str(), "");  // one person: the slot, no list

@@ -633,6 +633,7 @@ TEST_F(MainWindowTest, TrayMenuCaptionsAndTheCalculatorOnItsOwn) {
     hiddenMeanwhile = !w->Visible();
     standalone = CalculatorStandalone;
     tabulatorOff = !w->iconTabulator->Enabled();
+    return false;
   };
   w->iconTabulator->Click();
   FormEntries.Calculator = nullptr;

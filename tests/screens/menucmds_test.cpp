@@ -351,10 +351,16 @@ class MenuWindow : public testing::Test {
     friend bool operator==(const TOpened&, const TOpened&) = default;
   };
 
+  // The letter a form is opened with: the one its request or argument
+  // carries, else the one left in the shared state.
+  static char LetterOf(const TViewFilterRequest& r) { return r.SecondPeopleFilter ? 'F' : 0; }
+  template <class... Args>
+  static char LetterOf(const Args&...) { return State.CommandKey; }
+
   template <class... Args>
   void Record(TEntry<void(Args...)>& entry, const std::string& name) {
-    entry = [this, name](Args...) {
-      opened_.push_back({name, State.CommandKey});
+    entry = [this, name](Args... args) {
+      opened_.push_back({name, LetterOf(args...)});
       // Locks held while the form is open.
       locksHeld_ = platform::FileExists(LockFilePath("SCHED")) &&
                    platform::FileExists(LockFilePath("LOCATELK"));
@@ -795,6 +801,21 @@ TEST_F(MenuWindow, DigitKeysChangeTheEmployeeShown) {
     EXPECT_EQ(ViewFilterText(), key == '0' ? "" : GetText(32) + " " + MainConfig.EmployeeInitials[1].str()) << key;
   }
   EXPECT_TRUE(opened_.empty());
+}
+
+// The quick-locate letter typed on the window is its own command: the view
+// filter opened from the menu afterwards is the views' filter, not the
+// second people filter.
+TEST_F(MenuWindow, TheMenusViewFilterIsTheViewsOneAfterAnyLetterTyped) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  MainCommands.FocusQuickLocate = [](platform::TObject*) {};
+  char typed = 'F';
+  w->MonthScreenKeyPress(w->Dummy, typed);
+  MainCommands.FocusQuickLocate = nullptr;
+  opened_.clear();
+  Click("ViewEmp");
+  EXPECT_EQ(opened_, (std::vector<TOpened>{{"ViewFilter", 0}}));
 }
 
 TEST_F(MenuWindow, OptionsCheckMarksAreStoredForTheUser) {
