@@ -207,7 +207,6 @@ std::string ParseImportedTitle(std::string_view subject, TEventRecord& rec, bool
       const std::string inner = text.substr(1, close - 1);
       if (pass == 0 && !HasPeople(rec)) SplitImportedPeople(inner, rec);
       if ((!HasPeople(rec) || pass == 1) && !inner.empty() && inner.size() <= 12) {
-        ScopedRestore key(State.CommandKey);
         ScopedRestore current(Cards.CurrentCardNum);
         const std::string upper = UpperCaseStr(TrimStr(inner));
         if (IsCardNumber(FindCardForward(upper, 0, 1))) rec.ProjectNum = upper;

@@ -45,10 +45,8 @@ bool SameRecord(const TEventRecord& a, const TEventRecord& b) {
 }
 
 
-// The card of the event's project, looked up as the editor does; the search
-// leaves the command letter alone here.
+// The card of the event's project, looked up as the editor does.
 int32_t LookUpProjectCard(const TEventRecord& rec) {
-  ScopedRestore key(State.CommandKey);
   if (rec.ProjectNum.empty()) {
     Cards.CurrentCardNum = kCardNotFound;
     return kCardNotFound;
@@ -669,8 +667,7 @@ void ExportClick(char letter) {
   (void)WritePersonalConfig();  // a failure is reported where it happens
 }
 
-void ImportExportCommand(const TImportProgress& progress) {
-  const char letter = State.CommandKey;
+void ImportExportCommand(char letter, const TImportProgress& progress) {
   switch (letter) {
     case kImportOwnEvents:
     case kImportOwnProjects:
@@ -687,7 +684,6 @@ void ImportExportCommand(const TImportProgress& progress) {
       ExportClick(letter);
       break;
   }
-  State.CommandKey = 0;
 }
 
 }  // namespace calvenor

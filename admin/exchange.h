@@ -214,8 +214,7 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
 // ---------------------------------------------------------------------------
 // The commands
 
-// The command letters the main window leaves in State.CommandKey for
-// FormEntries.ImportExport.
+// The command letters the main window gives FormEntries.ImportExport.
 inline constexpr char kImportOwnEvents = 'S';
 inline constexpr char kImportOwnProjects = 'P';
 inline constexpr char kImportOwnPhoneBook = 'H';
@@ -251,8 +250,8 @@ std::string DefaultExchangeExportFile(char letter);
 // it borrowed.
 void ExportClick(char letter);
 
-// FormEntries.ImportExport: the import or export of State.CommandKey; an
+// FormEntries.ImportExport: the import or export of the command letter; an
 // import tells `progress` of each line it reads.
-void ImportExportCommand(const TImportProgress& progress = nullptr);
+void ImportExportCommand(char letter, const TImportProgress& progress = nullptr);
 
 }  // namespace calvenor

@@ -323,7 +323,6 @@ TFileMaint::TFileMaint(platform::TComponent* AOwner) : TForm(AOwner) {
 
 void TFileMaint::FormShow(platform::TObject*) {
   using namespace platform;
-  mode_ = State.CommandKey;
   MaintFreeSpace = DataDirFreeSpace();
   SetScaled(State.FormsScaled);
   SetAutoScroll(false);
@@ -794,8 +793,8 @@ void ShowFileMaint(char mode) {
     // worked on again.
     (void)FinishInterruptedOmit(true);
   }
-  ScopedRestore keepKey(State.CommandKey, mode);
   auto* form = platform::CreateForm<TFileMaint>(nullptr);
+  form->SetMode(mode);
   form->ShowModal();
   form->Free();
 }

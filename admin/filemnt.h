@@ -1,7 +1,7 @@
 #pragma once
 // File maintenance TFileMaint (form FileMaint): one small dialog for the
 // repairs of the data files and for the date tools, by the mode letter its
-// opener leaves in State.CommandKey:
+// opener gives it:
 //
 //   'O'  omit, in three steps, one OK press each: the tagged cards and the
 //        messages their senders deleted, then the schedule up to a date,
@@ -263,6 +263,8 @@ class TFileMaint : public platform::TForm {
   void CountDaysBetween();
 
   char Mode() const { return mode_; }
+  // The mode letter, set by the opener before the dialog is shown.
+  void SetMode(char mode) { mode_ = mode; }
   int MaintStep = 0;
   int32_t MaintDate = 0;
   int32_t MaintEndDate = 0;

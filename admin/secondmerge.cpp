@@ -156,7 +156,6 @@ int32_t WriteMergedEvent(const TEventRecord& rec, int32_t over, const TEventReco
   // moves from it).
   Paths.EditEventPath = daf;
   {
-    ScopedRestore key(State.CommandKey);
     Cards.CurrentCardNum = kCardNotFound;
     if (over > 0 && loaded != nullptr) {
       int32_t posted = 0;

@@ -26,7 +26,6 @@ class CardSetOnDisk {
     Paths.DataDir = dir_.str();
     if (!SetDataDirPaths()) std::abort();
     State.FindPartial = false;
-    State.PickSearchByText = false;
     Cards.CardFileKind = kProjectCards;
     AssignCardFiles();
   }

@@ -59,23 +59,25 @@ class EditorOffice {
   bool ok_ = false;
 };
 
-void OpenAndCancel(TSchedEdit* form, platform::ScriptedUi& ui) {
+// The editor opened for the command letter `key` and given up.
+void OpenAndCancel(platform::ScriptedUi& ui, char key) {
   ui.Form("TSchedEdit", platform::mrCancel);
-  form->ShowModal();
+  TEditorRequest request;
+  request.CommandKey = key;
+  (void)RunEventEditor(request);
 }
 
 void BM_OpenEditorOnStoredEvent(benchmark::State& state) {
   EditorOffice& office = EditorOffice::Get();
   if (!office.ok()) return state.SkipWithError("no office");
   office.Use();
-  TSchedEdit* form = EnsureSchedEdit();
+  (void)EnsureSchedEdit();
   platform::ScriptedUi ui;
   int i = 0;
   for (auto _ : state) {
     State.LogMode = false;
-    State.CommandKey = ckShowDay;
     WriterState.SelectedRecNum = 1 + (i * 7919) % (kEvents - 1);
-    OpenAndCancel(form, ui);
+    OpenAndCancel(ui, ckShowDay);
     ++i;
   }
   FreeSchedEdit();
@@ -86,12 +88,11 @@ void BM_OpenEditorOnNewEvent(benchmark::State& state) {
   EditorOffice& office = EditorOffice::Get();
   if (!office.ok()) return state.SkipWithError("no office");
   office.Use();
-  TSchedEdit* form = EnsureSchedEdit();
+  (void)EnsureSchedEdit();
   platform::ScriptedUi ui;
   for (auto _ : state) {
     State.LogMode = false;
-    State.CommandKey = ' ';
-    OpenAndCancel(form, ui);
+    OpenAndCancel(ui, ' ');
   }
   FreeSchedEdit();
 }
@@ -105,13 +106,12 @@ void BM_SaveChangedEvent(benchmark::State& state) {
   EditorOffice& office = EditorOffice::Get();
   if (!office.ok()) return state.SkipWithError("no office");
   office.Use();
-  TSchedEdit* form = EnsureSchedEdit();
+  (void)EnsureSchedEdit();
   platform::ScriptedUi ui;
   int i = 0;
   bool saved = true;
   for (auto _ : state) {
     State.LogMode = false;
-    State.CommandKey = ckShowDay;
     WriterState.SelectedRecNum = 1 + (i * 7919) % (kEvents - 1);
     double seconds = 0;
     ui.Form("TSchedEdit", [&](platform::TForm& f) {
@@ -148,7 +148,9 @@ void BM_SaveChangedEvent(benchmark::State& state) {
         f.SetModalResult(platform::mrCancel);
       }
     });
-    form->ShowModal();
+    TEditorRequest request;
+    request.CommandKey = ckShowDay;
+    (void)RunEventEditor(request);
     state.SetIterationTime(seconds);
     ++i;
   }

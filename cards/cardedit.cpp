@@ -254,7 +254,6 @@ std::string NoBlanks(std::string_view s) {
 std::string FindDataFile(std::string_view dataDir, std::string_view name) {
   return ResolveDataPath(platform::JoinPath(dataDir, name));
 }
-char NewCardLetter() { return MakeLetter() != 0 ? MakeLetter() : 'M'; }
 
 }  // namespace
 
@@ -642,23 +641,17 @@ void TBigProjectRecord::FormShow(TObject*) {
   ProjEditCut->SetVisible(false);
   ApplyKindLayout();
 
-  // Finding the card.
-  if (State.CommandKey == 'F') {
-    const std::string key = UpperCaseStr(PresetCardId);
-    const int32_t found = FindCardKey(key);
-    if (found != 0) {
-      Cards.CurrentCardNum = found;
-    } else {
-      Cards.CurrentCardNum = kCardNotFound;
-      State.CommandKey = 'M';
-    }
+  // Finding the card: a key that no card has makes a new card.
+  TCardEditMode mode = Request.Mode;
+  if (mode == TCardEditMode::kFind) {
+    const int32_t found = FindCardKey(UpperCaseStr(Request.CardId));
+    Cards.CurrentCardNum = found != 0 ? found : kCardNotFound;
+    mode = found != 0 ? TCardEditMode::kEdit : TCardEditMode::kNew;
   }
-  // A new card: the first letter of text 261, or 'M', which the card
-  // lookups leave for a key that no card has.
-  if (State.CommandKey == NewCardLetter() || State.CommandKey == 'M') {
+  if (mode == TCardEditMode::kNew) {
     ClearCardRec();
     State.NewItem = true;
-    card.CardId = UpperCaseStr(PresetCardId).substr(0, 12);
+    card.CardId = UpperCaseStr(Request.CardId).substr(0, 12);
     card.MasterId = card.CardId;
     card.RespEmployee = State.CurrentUserInitials;
     card.OrigEmployee = State.CurrentUserInitials;
@@ -1582,17 +1575,15 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     if (State.NewItem) TextToProject();
     else ProjectToText();
   } else if (ctrl && Key == 'D') {
-    State.CommandKey = ckDial;
-    ClientPhoneDblClick(nullptr);
+    ClientPhoneDblClick(dialBtn);
   } else if (ctrl && Key == 'E') {
-    State.CommandKey = ckEmail;
-    emailBtnClick(nullptr);
+    emailBtnClick(emailBtn);
   } else if (Key == VK_SNAPSHOT) {
     PrintClick(Sender);
   } else if ((Key == VK_NEXT || Key == VK_PRIOR) && Sender != Note && Cards.CardFileKind != kPayeeCards) {
     // Page Down and Page Up save as OK does and leave the opener the reply
     // to go on to the next or previous card.
-    State.CommandKey = Key == VK_NEXT ? 3 : 18;
+    Result.GoOn = Key == VK_NEXT ? 1 : -1;
     OKbtnClick(OKbtn);
   } else if (ctrl && secondChar(721) != 0 && Key == secondChar(721)) {
     PrintClick(Sender);
@@ -1721,7 +1712,7 @@ void TBigProjectRecord::ProjTransClick(TObject* Sender) {
     FormEntries.ProjectSchedule(Records.CardRec);
     if (Cards.CurrentCardNum != kept) {
       Cards.CurrentCardNum = kept;
-      State.CommandKey = 0;
+      Request.Mode = TCardEditMode::kEdit;
       FormShow(this);
     }
     // The office configuration as stored (the listing worked with its own
@@ -1888,7 +1879,7 @@ void TBigProjectRecord::emailBtnClick(TObject* Sender) {
   const std::string mail = ClientEmail->GetText();
   const bool address = mail.size() > 6 && mail.find('@') != std::string::npos;
   if (!address && EmailMark.Len < 1) return;
-  if (Sender != emailBtn && Sender != ClientEmail && State.CommandKey != ckEmail) return;
+  if (Sender != emailBtn && Sender != ClientEmail) return;
   std::string target = TrimStr(mail);
   if (EmailMark.Len > 0) {
     const std::string note = Note->Lines()->Text();
@@ -1911,15 +1902,16 @@ void TBigProjectRecord::ClientPhoneDblClick(TObject* Sender) {
   // the dial button and the dial key; anything else has no text to act on.
   std::string link;
   if (Sender == ClientPhone) link = selection(ClientPhone);
-  else if (Sender == dialBtn || State.CommandKey == ckDial) link = ClientPhone->GetText();
+  else if (Sender == dialBtn) link = ClientPhone->GetText();
   else if (auto* e = dynamic_cast<TMaskEdit*>(Sender)) link = selection(e);
   (void)LaunchLinkText(link);
 }
 
-void RunCardEditor(const TCardEditorRequest& request) {
+TCardEditorResult RunCardEditor(const TCardEditorRequest& request) {
   TModalForm<TBigProjectRecord> form(nullptr);
-  form->PresetCardId = request.CardId;
+  form->Request = request;
   form.ShowModal();
+  return form->Result;
 }
 
 }  // namespace calvenor

@@ -2,12 +2,11 @@
 // The card editor: shows and edits one card of any of the three card files
 // (projects, phone book, payees) in the shared buffer Records.CardRec.
 //
-// The opener sets Cards.CardFileKind, Cards.CurrentCardNum and
-// State.CommandKey (the first letter of text 261 for a new card, 'F' to find
-// the card with the key of the request first), runs the editor modally with
-// its request (RunCardEditor) and reads back Cards.CurrentCardNum (the card
-// written, -1 for a new card given up), State.CommandKey (3 next card, 18
-// previous card) and FieldEdited.
+// The opener sets Cards.CardFileKind and Cards.CurrentCardNum, runs the
+// editor modally with its request (RunCardEditor: edit that card, make a new
+// one, or find the card with the request's key first) and reads back its
+// result (go on to the next or previous card), Cards.CurrentCardNum (the
+// card written, -1 for a new card given up) and FieldEdited.
 //
 // While a card is open the editor holds the lock named after its key (the
 // first 8 non-blank characters; purpose "PBFmSH !!"), so that a second
@@ -218,8 +217,10 @@ class TBigProjectRecord : public platform::TForm {
   bool MasterCopyMode = false;
   bool LockRefused = false;  // the editor lock stayed with another station: nothing opened
   TEmailMark EmailMark;
-  // The key of the card to find, and the id a new card starts with.
-  std::string PresetCardId;
+  // What the opener asked for (the key of the card to find is also the id a
+  // new card starts with), set before the editor is shown.
+  TCardEditorRequest Request;
+  TCardEditorResult Result;  // the answer to the opener
 
  private:
   platform::TMaskEdit* Box(const char* name, int x, int y, int w, int h, int len, platform::TWinControl* parent = nullptr);
@@ -264,6 +265,6 @@ class TBigProjectRecord : public platform::TForm {
 
 // Runs the editor modally for the card the opener chose (the entry
 // FormEntries.CardEditor).
-void RunCardEditor(const TCardEditorRequest& request);
+TCardEditorResult RunCardEditor(const TCardEditorRequest& request);
 
 }  // namespace calvenor

@@ -803,8 +803,7 @@ void TListProject::HuntListDblClick(TObject*) {
   const int32_t rec = line != nullptr ? ProjLineCardNum(*line) : 0;
   if (rec <= 0) return;
   Cards.CurrentCardNum = rec;
-  State.CommandKey = 'E';
-  FormEntries.CardEditor({TrimStr(line->CardId.substr(0, 12))});
+  (void)FormEntries.CardEditor({TrimStr(line->CardId.substr(0, 12)), TCardEditMode::kEdit});
 }
 
 void TListProject::ProjDetailClick(TObject* Sender) {

@@ -449,10 +449,11 @@ void TProjectScreen::AllFieldMatchBtnClick(TObject*) {
   PickRefillOnType = true;
 }
 
-void TProjectScreen::GoToProject(const std::string& cardId) {
+TCardEditorResult TProjectScreen::GoToProject(TCardEditMode mode, const std::string& cardId) {
   ++EditorRuns;
-  FormEntries.CardEditor({cardId});
+  const TCardEditorResult result = FormEntries.CardEditor({cardId, mode});
   HideDetailBox();
+  return result;
 }
 
 void TProjectScreen::OKbtnClick(TObject* Sender) {
@@ -478,8 +479,7 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
       const std::string id = PickLineId(line);
       if (PickEditMode) {
         Cards.CurrentCardNum = line.RecNum;
-        State.CommandKey = 'E';
-        GoToProject(id);
+        (void)GoToProject(TCardEditMode::kEdit, id);
         Cards.CurrentCardNum = 0;
         return;
       }
@@ -494,14 +494,14 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
   }
   if (key == "S") key = Records.RecentIds.CardId.str();
   const int16_t kind = Cards.CardFileKind;
-  if (kind != kPayeeCards) State.CommandKey = ckNextCard;
+  // The first search goes forward, and after Page Down in the card editor;
+  // after Page Up backward.
+  bool forward = true;
   while (true) {
-    State.PickSearchByText = true;
     int32_t n;
-    if (kind == kPhoneBookCards) n = FindCardText(key, Cards.CurrentCardNum, State.CommandKey == ckNextCard ? 1 : -1);
-    else if (kind == kProjectCards && State.CommandKey == ckNextCard) n = Cards.CurrentCardNum = FindCardIdExact(key);
-    else n = FindCardForward(key, Cards.CurrentCardNum, -1);
-    State.PickSearchByText = false;
+    if (kind == kPhoneBookCards) n = FindCardText(key, Cards.CurrentCardNum, forward ? 1 : -1, true);
+    else if (kind == kProjectCards && forward) n = Cards.CurrentCardNum = FindCardIdExact(key);
+    else n = FindCardForward(key, Cards.CurrentCardNum, -1, true);
     if (!IsCardNumber(n)) {
       // In plan mode the key alone goes to the plan window, which tells
       // that no project card has it.
@@ -521,10 +521,10 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
       Result = {true, n, key.substr(0, 12)};
       break;
     }
-    if (kind == kPayeeCards || State.CommandKey == 'M' || n > PickCardCount) break;
-    State.CommandKey = 0;
-    GoToProject({});
-    if (State.CommandKey == ckNextCard || State.CommandKey == ckPreviousCard) {
+    if (kind == kPayeeCards || n > PickCardCount) break;
+    const TCardEditorResult edited = GoToProject(TCardEditMode::kEdit, {});
+    if (edited.GoOn != 0) {
+      forward = edited.GoOn > 0;
       ++Cards.CurrentCardNum;
       continue;
     }
@@ -547,8 +547,8 @@ void TProjectScreen::EditListDblClick(TObject*) {
     const TPickLine& line = LineAt(one);
     const bool added = line.RecNum > PickCardCount;  // by another station after the list was shown
     Cards.CurrentCardNum = line.RecNum;
-    State.CommandKey = added ? 'M' : 'E';
-    if (added || line.RecNum > 0) GoToProject(added ? std::string() : PickLineId(line));
+    if (added || line.RecNum > 0)
+      (void)GoToProject(added ? TCardEditMode::kNew : TCardEditMode::kEdit, added ? std::string() : PickLineId(line));
   } else if (PickTagRequest && one >= 0) {
     const int32_t n = LineAt(one).RecNum;
     if (n >= 1 && n <= PickCardCount) ToggleCardTag(n);
@@ -641,9 +641,8 @@ void TProjectScreen::makeBtnClick(TObject*) {
   if (!DataFilesReachable()) return;
   SetFilter(false);
   Cards.CurrentCardNum = std::max(PickCardCount, 0);
-  State.CommandKey = 'M';
   const int32_t before = PickCardCount;
-  GoToProject({});
+  (void)GoToProject(TCardEditMode::kNew, {});
   File f;
   int64_t size = 0;
   if (f.Open(CardFilePath("DAF"), OpenMode::kRead).ok() && f.Size(size).ok() &&

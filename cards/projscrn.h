@@ -11,7 +11,7 @@
 // project picked, in edit mode a card that another station added after the
 // list was shown, which the opener opens in the card editor. Cards opened
 // from the list itself go to the card editor with Cards.CurrentCardNum and
-// State.CommandKey, which that editor reads, and the card's id as its request.
+// a request of the mode and the card's id.
 
 #include <cstdint>
 #include <string>
@@ -109,7 +109,7 @@ class TProjectScreen : public platform::TForm {
   int32_t HoverRecNum = 0;
   int MouseY = -1;              // where the last press or move over the list was
   // How many times the card editor was opened (the card asked for in
-  // Cards.CurrentCardNum with State.CommandKey and the request's id).
+  // Cards.CurrentCardNum with the request's mode and id).
   int EditorRuns = 0;
 
   void FormShow(platform::TObject* Sender);
@@ -144,7 +144,8 @@ class TProjectScreen : public platform::TForm {
   std::vector<TPickLine> ShownLines() const;
 
  private:
-  void GoToProject(const std::string& cardId);
+  // The card editor for the card asked for; its answer.
+  TCardEditorResult GoToProject(TCardEditMode mode, const std::string& cardId);
   bool& StaleFlag() const;
   int SelectedIndex() const;  // the one selected line, -1 unless exactly one
   const TPickLine& LineAt(int index) const;

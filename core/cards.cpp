@@ -162,9 +162,9 @@ int32_t SearchCardText(RecordScan& data, std::string_view needle, int32_t start,
 
 // Whether a search runs over the card fields rather than over the keys or
 // the names.
-bool UsesTextSearch(std::string_view text) {
+bool UsesTextSearch(std::string_view text, bool textSearchAsked) {
   const bool amp = !text.empty() && text[0] == '&';
-  return (amp && !State.FindPartial) || (!amp && State.FindPartial && State.PickSearchByText);
+  return (amp && !State.FindPartial) || (!amp && State.FindPartial && textSearchAsked);
 }
 
 std::string TextSearchNeedle(std::string_view text) {
@@ -563,13 +563,13 @@ void BuildNameList() {
   }
 }
 
-int32_t FindCardForward(std::string_view text, int32_t start, int direction) {
+int32_t FindCardForward(std::string_view text, int32_t start, int direction, bool textSearchAsked) {
   text = text.substr(0, 12);
   LastIOResult = 0;
   Records.CardIndexEntry.CardId.clear();
   Cards.CurrentCardNum = start;
 
-  if (UsesTextSearch(text)) {
+  if (UsesTextSearch(text, textSearchAsked)) {
     const std::string needle = TextSearchNeedle(text);
     RecordScan data;
     // A file that does not open has no records: nothing is found.
@@ -600,11 +600,10 @@ int32_t FindCardForward(std::string_view text, int32_t start, int direction) {
       }
     }
   }
-  if (Cards.CurrentCardNum == kCardNotFound) State.CommandKey = 'M';
   return Cards.CurrentCardNum;
 }
 
-int32_t FindCardText(std::string_view text, int32_t start, int direction) {
+int32_t FindCardText(std::string_view text, int32_t start, int direction, bool textSearchAsked) {
   text = text.substr(0, 12);
   Records.CardNameEntry.DisplayName.clear();
   Cards.CurrentCardNum = start;
@@ -618,7 +617,7 @@ int32_t FindCardText(std::string_view text, int32_t start, int direction) {
     return Cards.CurrentCardNum;
   }
 
-  if (UsesTextSearch(text)) {
+  if (UsesTextSearch(text, textSearchAsked)) {
     const std::string needle = TextSearchNeedle(text);
     RecordScan data;
     static_cast<void>(data.Open(CardFilePath("DAF"), TCardRecord::kSize));  // no records when it fails

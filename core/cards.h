@@ -366,20 +366,20 @@ void PrepareCardForWrite(TCardRecord& card);
 void BuildNameList();
 
 // Searches the bound set from card `start` on in `direction` (1 forward, -1
-// back). A text beginning with "&" (with "/PF": any text while the pick list
-// asks for a text search) is looked for in the card fields, and the card
-// found is put into Records.CardRec; otherwise the key search looks forward
-// for the card whose id equals the text. The card number found, or
-// kCardNotFound, goes to Cards.CurrentCardNum (returned too); not found also
-// sets CommandKey to 'M'. A search that finds nothing leaves CardRec as it
-// was. A key search whose index could not be opened or read is reported
-// and leaves the error's code in LastIOResult (0 otherwise).
-int32_t FindCardForward(std::string_view text, int32_t start, int direction);
+// back). A text beginning with "&" (with "/PF": any text when the caller, the
+// card pick list, asks for a text search) is looked for in the card fields,
+// and the card found is put into Records.CardRec; otherwise the key search
+// looks forward for the card whose id equals the text. The card number
+// found, or kCardNotFound, goes to Cards.CurrentCardNum (returned too). A
+// search that finds nothing leaves CardRec as it was. A key search whose
+// index could not be opened or read is reported and leaves the error's code
+// in LastIOResult (0 otherwise).
+int32_t FindCardForward(std::string_view text, int32_t start, int direction, bool textSearchAsked = false);
 
 // As FindCardForward, but the text search leaves out the card id and master
 // id, and instead of the key search the display names are searched for the
-// text as given. Does not change CommandKey.
-int32_t FindCardText(std::string_view text, int32_t start, int direction);
+// text as given.
+int32_t FindCardText(std::string_view text, int32_t start, int direction, bool textSearchAsked = false);
 
 // The first free note or plan file name made of the key's first letters and
 // digits and a number, at most 8 characters: kind 'N' (a card's note) tests

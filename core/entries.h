@@ -133,11 +133,19 @@ struct TViewFilterRequest {
   bool SecondPeopleFilter = false;
 };
 
-// What the card editor is opened for, besides State.CommandKey and
-// Cards.CurrentCardNum: the key of the card to find (command 'F'), which is
-// also the id a new card starts with.
+// What the card editor is opened for, besides Cards.CurrentCardNum (the
+// card to edit): that card, a new card, or the card with the key CardId
+// (a new card with that id when none has it). CardId is also the id a new
+// card starts with.
+enum class TCardEditMode : uint8_t { kEdit, kNew, kFind };
 struct TCardEditorRequest {
   std::string CardId;
+  TCardEditMode Mode = TCardEditMode::kEdit;
+};
+// The card editor's answer: Page Down or Page Up saved the card and asks
+// the opener to go on to the next (1) or previous (-1) card; 0 otherwise.
+struct TCardEditorResult {
+  int GoOn = 0;
 };
 // What the plan window is opened for, besides ProjectPlanMode: the project
 // whose plan opens when Cards.CurrentCardNum names no card (empty for a
@@ -158,7 +166,7 @@ struct TDialRequest {
 // modally) and returns when the form has closed.
 struct TFormEntries {
   // The card editor (a card of the current card file).
-  TEntry<void(const TCardEditorRequest&)> CardEditor{"CardEditor"};
+  TEntry<TCardEditorResult(const TCardEditorRequest&)> CardEditor{"CardEditor"};
   // The card pick list: the cards of the current file to choose one from.
   TEntry<TCardPickResult(const TCardPickRequest&)> CardPickList{"CardPickList"};
   // The category table editor. Opened when an unknown category is typed in
@@ -187,12 +195,13 @@ struct TFormEntries {
   TEntry<void()> TextDatabase{"TextDatabase"};
   // The configuration editor.
   TEntry<void()> ConfigEditor{"ConfigEditor"};
-  // The maintenance dialog (reindex, repairs, purges).
-  TEntry<void()> MaintenanceDialog{"MaintenanceDialog"};
+  // The maintenance dialog (reindex, repairs, purges, the date tools) in the
+  // mode of its letter.
+  TEntry<void(char mode)> MaintenanceDialog{"MaintenanceDialog"};
   // The restore of backup generation 0 to 4 in place of the data files.
   TEntry<void(int generation)> RestoreBackup{"RestoreBackup"};
-  // Import and export of events and cards.
-  TEntry<void()> ImportExport{"ImportExport"};
+  // Import and export of events and cards: the command of its letter.
+  TEntry<void(char letter)> ImportExport{"ImportExport"};
   // The hunt dialog (searching events by criteria).
   TEntry<void()> HuntDialog{"HuntDialog"};
   // The view filter (which events the views show).

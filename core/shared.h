@@ -367,7 +367,6 @@ struct TStartupState {
   bool ProjectFilterByPeople = false;  // "/PX": card lists follow the people the views are narrowed to [switches]
   bool MarkClosedCards = false;        // "/ND": name lists mark closed cards with character 254 [switches]
   bool FindPartial = false;            // "/PF": card searches match anywhere in the text [switches]
-  bool PickSearchByText = false;       // the card pick list asked for a text search [the card pick list]
   bool CardEditorOpen = false;         // the card editor is open [the card editor]
   bool NewItem = false;                // the editor works on a new record
                                        // [the editor and its openers (events/eventdrop, reports/listactions, the main

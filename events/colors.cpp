@@ -263,7 +263,6 @@ void RunColorSettings(const std::function<void()>& repaint) {
       ShowExceptionError(e, "\"ECLR\"");
     }
   }
-  State.CommandKey = 0;
   State.LogMode = logMode;
   GenLedgerMode = ledgerMode;
   SelectViewFiles();

@@ -72,7 +72,7 @@ class TColorForm : public platform::TForm {
   void ButtonClicked(platform::TObject* Sender);
   // Type or employee colouring; ends the round once the dialog is shown.
   void RadioBtnClicked(platform::TObject* Sender);
-  // Ends one round: State.CommandKey Esc only from OKbtn (the loop ends).
+  // Ends one round; the last one only from OKbtn (the loop ends).
   void OKbtnClick(platform::TObject* Sender);
   void HelpBtnClick(platform::TObject* Sender);
 

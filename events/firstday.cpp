@@ -193,7 +193,6 @@ void CarryRecurringEvents(const TCarryRules& r) {
       // the table was built.
       if (rec.Recurring == 0 || IsExceptionDate(rec, int16_t(k)) || rec.DragForward == 0 || rec.Deleted != 0) continue;
       if (!Belongs(rec, r.whose)) continue;
-      State.CommandKey = 0;
 
       if (rec.CarriedFromDate < 2) {
         rec.CarriedFromDate = int16_t(k);

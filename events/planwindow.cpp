@@ -195,7 +195,6 @@ bool TPlan::LoadCard() {
     }
   }
   if (cardNum_ == 0 && !ProjectId.empty()) {
-    const ScopedRestore<char> keepKey(State.CommandKey);
     const ScopedRestore<TCardRecord> keepCard(Records.CardRec);
     const ScopedRestore<int32_t> keepNum(Cards.CurrentCardNum);
     const int32_t n = FindCardForward(ProjectId, 0, 1);
@@ -247,7 +246,6 @@ void TPlan::FormShow(platform::TObject*) {
   ready_ = false;
   closeRequest_ = false;
   cancelling_ = false;
-  State.CommandKey = 0;
   state_ = TPlanEditState{};
   state_.ProjectMode = ProjectPlanMode != 0;
   lockName_.clear();

@@ -1158,7 +1158,7 @@ bool CategoryExists(const std::string& code) {
 // record is locked by another station, or cannot be read).
 bool TSchedEdit::LoadRecord() {
   TEventRecord& rec = Records.EventRec;
-  const char key = State.CommandKey;
+  const char key = commandKey_;
   const bool isNew = IsNewItemCommand(key, EditorOpener.QuickAlarmMode);
   const bool isExisting =
       !isNew && IsExistingItemCommand(key, WriterState.ZipMode || WriterState.CloneMode, TimeSlipEventNum != 0);
@@ -1362,7 +1362,7 @@ void TSchedEdit::FormShow(TObject*) {
   PayeeBox->SetBounds(4, 358, PayeeBox->Width(), PayeeBox->Height());
 
   // Time slip lookup.
-  if (State.LogMode && TimeSlipEventNum == 0 && (!IsNewItemCommand(State.CommandKey, EditorOpener.QuickAlarmMode) || EditorOpener.QuickAlarmMode)) {
+  if (State.LogMode && TimeSlipEventNum == 0 && (!IsNewItemCommand(commandKey_, EditorOpener.QuickAlarmMode) || EditorOpener.QuickAlarmMode)) {
     // Only an existing slip file is searched: opening the editor writes nothing.
     if (!Paths.TimeSlipPath.str().empty() && FileExists(Paths.TimeSlipPath.str())) (void)TimeSlipFile(0, 'C');
   }
@@ -1872,7 +1872,7 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
   TEventRecord& rec = Records.EventRec;
   const bool log = State.LogMode;
   if (State.NewItem && EditorOpener.OpenedFromView) {
-    if (log && State.CommandKey != ' ') BeginTime->SetText(EditorTimeText(LocalTimeHHMM()));
+    if (log && commandKey_ != ' ') BeginTime->SetText(EditorTimeText(LocalTimeHHMM()));
     focus = (!log && Switches.ShowTimeFirst) ? static_cast<TWinControl*>(BeginTime) : Description;
   } else if (EditorOpener.QuickAlarmMode && AlarmTimeBox->Visible() && AlarmTime->Enabled()) {
     focus = AlarmTime;
@@ -2328,7 +2328,6 @@ TSchedEdit* EnsureSchedEdit() {
 
 TEditorResult RunEventEditor(const TEditorRequest& request) {
   TEditorOpener& o = EditorOpener;
-  State.CommandKey = request.CommandKey;
   if (request.RecNum) WriterState.SelectedRecNum = *request.RecNum;
   // The days an opener names hold for this showing only (no view keeps one).
   o.NewEventDate = request.NewEventDate.value_or(0);
@@ -2355,11 +2354,13 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   o.ProjectListRequest = 0;
   TSchedEdit* editor = EnsureSchedEdit();
   editor->presetProjectId_ = request.PresetProjectId;
+  editor->commandKey_ = request.CommandKey;
+  editor->closedByCancel_ = false;
   const TModalResult modal = editor->ShowModal();
   TEditorResult result;
   result.Saved = modal == mrOk;
   result.Accepted = o.EditAccepted;
-  result.Cancelled = State.CommandKey == ckEditorCancelled;
+  result.Cancelled = editor->closedByCancel_;
   result.ReopenForNext = o.ReopenEditor;
   result.ProjectListRequest = std::exchange(o.ProjectListRequest, 0);
   result.SlipChanged = TimeSlipEventNum != 0;

@@ -5,7 +5,7 @@
 // An opener calls RunEventEditor with a TEditorRequest (the command letter,
 // the item, the zip or clone mode, the presets of a new item) and reads the
 // TEditorResult it returns. RunEventEditor puts the request where the form
-// reads it (State.CommandKey, EditorOpener, WriterState) and shows the form
+// reads it (its command letter, EditorOpener, WriterState) and shows the form
 // modally; the view's modes (State.LogMode, GenLedgerMode,
 // RecurringListMode) are the view's own. FormShow picks the path:
 //
@@ -50,6 +50,7 @@
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/config.h"
+#include "core/entries.h"
 #include "core/locks.h"
 #include "core/popcal.h"
 #include "platform/buttons.h"
@@ -575,7 +576,7 @@ class TSchedEdit : public platform::TForm {
   void SetAlarmBeforeBegin(int t);
   void SetEndAfterBegin(int t);
   void SetFieldTabStops();
-  void OpenProjectCard(char letter);
+  void OpenProjectCard(TCardEditMode mode);
   // Fills the description from the project card's template (when the
   // template is on for the mode, or a key asked for it).
   void FillDescriptionFromTemplateNow();
@@ -665,8 +666,15 @@ class TSchedEdit : public platform::TForm {
   bool TypeIs(int n) const;
   bool TypeNameIs(int n) const;
 
+  // The command letter of this showing (its request's), 0 once a save
+  // began; whether it was closed by Cancel without saving.
+  char CommandKey() const { return commandKey_; }
+  bool ClosedByCancel() const { return closedByCancel_; }
+
  private:
   friend TEditorResult RunEventEditor(const TEditorRequest& request);
+  char commandKey_ = 0;
+  bool closedByCancel_ = false;
   // The project the opener gave a new item (unset: the views' filter).
   std::optional<std::string> presetProjectId_;
   std::string NewItemProject() const;

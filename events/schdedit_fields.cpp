@@ -668,7 +668,7 @@ void TSchedEdit::ProjectExit() {
         FocusField(kFocusProject);
       }
       if (result == 2) {
-        OpenProjectCard('M');
+        OpenProjectCard(TCardEditMode::kNew);
         if (Cards.CurrentCardNum == -1) Project->SetText("");
         Billing.ProjectLoaded = true;
         result = 0;
@@ -711,11 +711,10 @@ void TSchedEdit::ProjectExit() {
   SetBoxesForType();
 }
 
-void TSchedEdit::OpenProjectCard(char letter) {
+void TSchedEdit::OpenProjectCard(TCardEditMode mode) {
   const bool savedNew = State.NewItem;
-  State.CommandKey = letter;
-  FormEntries.CardEditor({UpperCaseStr(TrimStr(Project->Text())).substr(0, 12)});
-  if (letter == 'M' && Cards.CurrentCardNum >= 0 && !Records.CardRec.CardId.empty()) {
+  (void)FormEntries.CardEditor({UpperCaseStr(TrimStr(Project->Text())).substr(0, 12), mode});
+  if (mode == TCardEditMode::kNew && Cards.CurrentCardNum >= 0 && !Records.CardRec.CardId.empty()) {
     Project->SetText(Records.CardRec.CardId.str());
     if (Project->Items()->IndexOf(Records.CardRec.CardId.str()) < 0) Project->Items()->Add(Records.CardRec.CardId.str());
   }

@@ -621,7 +621,7 @@ void TSchedEdit::DeleteBtnClick(TObject*) {
 
 void TSchedEdit::ProjectDblClick(TObject*) {
   if (!DataFilesReachable()) return;
-  if (!TrimStr(Project->Text()).empty()) OpenProjectCard('F');
+  if (!TrimStr(Project->Text()).empty()) OpenProjectCard(TCardEditMode::kFind);
   if (Project->CanFocus()) Project->SetFocus();
 }
 

@@ -361,7 +361,7 @@ bool TSchedEdit::StartSave(TSaveRun& run) {
   if (Sender == OKbtn || Sender == CancelBtn) EditorOpener.EditAccepted = true;
   if (!TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etWorkClock)) EditorOpener.CategoryListStale = true;
   EditorOpener.ReopenEditor = PersonalConfig.BatchEntryMode != 0 && State.NewItem;
-  State.CommandKey = 0;
+  commandKey_ = 0;
   // Cancel: a change is dropped only when the user agrees.
   if (Sender == CancelBtn || CancelRequested != 0) {
     CancelRequested = 0;
@@ -377,7 +377,7 @@ bool TSchedEdit::StartSave(TSaveRun& run) {
       }
     }
     EditorOpener.ReopenEditor = false;
-    State.CommandKey = ckEditorCancelled;
+    closedByCancel_ = true;
     CloseEditor();
     return false;
   }

@@ -1371,7 +1371,6 @@ IoStatus ReadStepCard(TPostingStep& step, TCardRecord& card, std::string_view ta
   int lookError = 0;
   {
     ScopedRestore keepNum(Cards.CurrentCardNum);
-    ScopedRestore keepKey(State.CommandKey);
     ScopedRestore keepEntry(Records.CardIndexEntry);
     found = FindCardForward(step.Key, 0, 1);
     lookError = LastIOResult;  // the index could not be read (reported)

@@ -381,7 +381,7 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
   readerView_ = false;
 
   const int n = std::abs(BoardSession.SelectedRecNum);
-  if (State.CommandKey == UpperCommandLetter(261, 0)) {
+  if (CommandKey == UpperCommandLetter(261, 0)) {
     newItem_ = true;
     rec_ = TBoardRecord{};
     rec_.ReturnDay = int16_t(State.Today);
@@ -1038,11 +1038,11 @@ void TOutmarkBrd::LocAbbChange(platform::TObject*) {
 }
 
 void ShowBoardEntryForm(char commandKey, int32_t n) {
-  State.CommandKey = commandKey;
   if (commandKey == UpperCommandLetter(262, 0)) BoardSession.SelectedRecNum = n;
   else if (BoardMode == 1) BoardSession.DragRecNum = n;
   else BoardSession.DragRecNum = -1;
   auto* form = platform::CreateForm<TOutmarkBrd>(nullptr);
+  form->CommandKey = commandKey;
   form->ShowModal();
   form->Free();
 }

@@ -121,6 +121,7 @@ class TOutmarkBrd : public platform::TForm {
   ~TOutmarkBrd() override;
 
   bool FieldEdited = false;  // the focused box was typed in since it was entered
+  char CommandKey = 0;       // what the opener asked for (ShowBoardEntryForm), set before it is shown
 
   platform::TGroupBox* EmpOutBox;
   platform::TEdit* EmpOut;

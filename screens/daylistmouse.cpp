@@ -443,7 +443,6 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
       Command.PrevSelectedDay = Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
       if (rec != 0) {
         TEditorRequest request;
-        request.OpenedFromView = State.CommandKey == ' ';
         if (rec > w.DayListLines().LastRecord || (PartitionOn() && p.MouseX < 38 && o.DetailSelStart == -1)) {
           // A new event at the line's time (an event line's time slot too).
           request.CommandKey = MakeLetter();
@@ -460,13 +459,11 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
           // A user who may not write gets the refresh without the editor;
           // the line stays picked as the editor would have taken it.
           WriterState.SelectedRecNum = *request.RecNum;
-          State.CommandKey = 0;
           w.FillDayList(State.SelectedDay);
           EventPicked = 1;
         }
       } else {
         ShowNoRecordNotice();
-        State.CommandKey = MakeLetter();
       }
     }
     if (L->Dragging()) L->EndDrag(false);
@@ -474,8 +471,7 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
     if (w.Font1Dummy->CanFocus()) w.Font1Dummy->SetFocus();
     Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
   } else if (SelectedCount(L) == 1) {
-    State.CommandKey = MakeLetter();
-    w.FileMakeEditClick(nullptr);
+    w.FileMakeEditClick(nullptr, MakeLetter());
   }
   end();
 }

@@ -294,12 +294,12 @@ class TMonthScreen : public platform::TForm {
   // --- Commands and keys (mainscrn_keys.cpp)
   // The event command of the menu items FileMake, FileEdit, FileClone,
   // FileZip, PrintCheck, EditOldEvent, EditDeleteTag, ViewDay, ViewJobs and
-  // ViewToDo; any other Sender leaves the letter in State.CommandKey to
-  // decide (RunEventCommand).
-  void FileMakeEditClick(platform::TObject* Sender);
-  // Runs the command of the letter in State.CommandKey; Sender is the
-  // control that received the key, or the window.
-  void DoCommandKey(platform::TObject* Sender);
+  // ViewToDo; for any other Sender the command of `key` (RunEventCommand).
+  // False when its entry test refused it.
+  bool FileMakeEditClick(platform::TObject* Sender, char key = 0);
+  // Runs the command of the letter `typed`; Sender is the control that
+  // received the key, or the window.
+  void DoCommandKey(platform::TObject* Sender, char typed);
   // Edit / Recurring events: the list of recurring events to pick one from.
   void EditRecursClick(platform::TObject* Sender);
   // The new-event button (a new event on the selected day); the phone
@@ -332,9 +332,10 @@ class TMonthScreen : public platform::TForm {
   void ToggleToolbarButtons();
   // The shown month painted again from the files.
   void RepaintShownMonth();
-  // The schedule / log / general-ledger switch (Log and GenLedger menus and
-  // the three buttons, with the letter they leave in State.CommandKey).
+  // The schedule / log / general-ledger switch (Log and GenLedger menus, and
+  // the three buttons and the keys with the letter they give SwitchFiles).
   void FileSwitchClick(platform::TObject* Sender);
+  void SwitchFiles(platform::TObject* Sender, char key);
   void ScheduleBtnClick(platform::TObject* Sender);
   void logBtnClick(platform::TObject* Sender);
   void GenLdgrBtnClick(platform::TObject* Sender);
@@ -349,6 +350,9 @@ class TMonthScreen : public platform::TForm {
   void MainMenuProjClick(platform::TObject* Sender);
   // Card reports (bills, invoices, lists).
   void PrjctHuntClick(platform::TObject* Sender);
+  // The card report for the letter that asked for it (bills, invoices; 0
+  // the default report).
+  void CardReportFor(platform::TObject* Sender, char key);
   void prjctBillClick(platform::TObject* Sender);
   void billBtnClick(platform::TObject* Sender);
   // The File menu's imports and exports and the drop directory import: the
@@ -356,9 +360,14 @@ class TMonthScreen : public platform::TForm {
   void FileExchangeClick(platform::TObject* Sender);
   // The search and report dialog (or the quick-locate box).
   void SearchReportClick(platform::TObject* Sender);
+  // The dialog when asked by a menu item or the search letter `key`.
+  void SearchReport(platform::TObject* Sender, char key);
   void HuntBtnClick(platform::TObject* Sender);
   // The employee the views show (digit keys) or the view filter.
   void ViewEmpClick(platform::TObject* Sender);
+  // A digit `key` (or the numeric keypad's, or 192) shows that employee;
+  // anything else opens the view filter.
+  void ChooseViewPeople(platform::TObject* Sender, char key);
   void ViewWeekClick(platform::TObject* Sender);
   void ViewWorldTimesClick(platform::TObject* Sender);
   void EditIncExpCatClick(platform::TObject* Sender);
@@ -374,6 +383,9 @@ class TMonthScreen : public platform::TForm {
   void ToolOptionsSwitch(platform::TObject* Sender);
   // File maintenance and the date tools.
   void ToolsDeleteClick(platform::TObject* Sender);
+  // The date tool of the letter `key` ('+', '-', the go-to letter) or of
+  // the menu item or button Sender.
+  void DateTools(platform::TObject* Sender, char key);
   void HelpAboutClick(platform::TObject* Sender);
   void HelpQuickHelpClick(platform::TObject* Sender);
   void HelpTutorialClick(platform::TObject* Sender);
@@ -569,6 +581,9 @@ class TMonthScreen : public platform::TForm {
   void PaintDayListStrip();
 
  private:
+  // The letter of the last command typed on the window (the employee prefix
+  // letter makes the digit typed next choose the employee shown).
+  char lastCommandKey_ = 0;
   // The start-up layout of the window (mode 1 before the core start-up,
   // mode 2 after it, with the user's stored bounds).
   void StartLayout(int mode);

@@ -229,7 +229,6 @@ void TMonthScreen::PopMenuCloneClick(TObject* Sender) {
     request.ZipMode = Sender == PopMenuZip;
     ShowCommandForm(window, [&request] { (void)RunEditorForWindow(request); });
   }
-  State.CommandKey = 0;
   if (RepaintViews != 0)
     RepaintShownMonth();
   else

@@ -297,11 +297,10 @@ void TMonthScreen::oldBtnDragDrop(TObject* Sender, TObject*, int, int) {
 
 void TMonthScreen::delBtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
-  State.CommandKey = CommandLetter(272, 0);
   const int i = DailyListBox->ItemIndex();
   if (i < 0 || i >= DailyListBox->Items()->Count() || DailyListBox->SelCount() != 1 || !MayChangeData()) {
     // The delete command picks the events in the day screen.
-    FileMakeEditClick(Sender);
+    FileMakeEditClick(Sender, CommandLetter(272, 0));
   } else {
     TMonthCommandWindow window(*this);
     window.SetDayListBusy(true);
@@ -343,8 +342,7 @@ void TMonthScreen::PhoneListEndDrag(TObject*, TObject*, int, int) {
 void TMonthScreen::lastMoClndrDblClick(TObject* Sender) {
   if (!DataFilesReachable() || EventPicked != 0) return;
   // A new event on the day the click before selected.
-  State.CommandKey = MakeLetter();
-  FileMakeEditClick(Sender);
+  FileMakeEditClick(Sender, MakeLetter());
 }
 
 // ---------------------------------------------------------------------------
@@ -358,16 +356,13 @@ void TMonthScreen::EditMoveEventsClick(TObject*) {
   if (!DataFilesReachable() || OtherScreensOpen() || !MayChangeData()) return finish();
   platform::Screen()->SetCursor(platform::crHourGlass);
   // The date is asked in the file maintenance dialog.
-  State.CommandKey = 'M';
   MoveTargetDate = 0;
   TMonthCommandWindow window(*this);
-  ShowCommandForm(window, [] { FormEntries.MaintenanceDialog(); });
+  ShowCommandForm(window, [] { FormEntries.MaintenanceDialog('M'); });
   const int32_t target = MoveTargetDate;
   DragDrop.DropTargetDay = target;
   LastIOResult = 0;
-  const bool cancelled = State.CommandKey == ckEscape;
-  State.CommandKey = 0;
-  if (cancelled || target <= 0 || target == State.SelectedDay) return finish();
+  if (target <= 0 || target == State.SelectedDay) return finish();
 
   BlankDayMapLines(State.SelectedDay);
   for (int i : SelectedIndexes(DailyListBox)) {

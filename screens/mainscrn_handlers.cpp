@@ -125,14 +125,16 @@ void TMonthScreen::RepaintShownMonth() {
 // ---------------------------------------------------------------------------
 // Schedule, log and general ledger
 
-void TMonthScreen::FileSwitchClick(platform::TObject* Sender) {
+void TMonthScreen::FileSwitchClick(platform::TObject* Sender) { SwitchFiles(Sender, 0); }
+
+void TMonthScreen::SwitchFiles(platform::TObject* Sender, char key) {
   if (!DataFilesReachable()) return;
   Records.EventClipboard = TEventClipboard{};
   const TDataModes before{State.LogMode, GenLedgerMode};
   if (StartupServices.InitHuntParams) StartupServices.InitHuntParams();
-  if (Sender == MenuItem("GenLedgSwitch")) State.CommandKey = FileSwitchLetter(true, before);
-  else if (Sender == MenuItem("FileSwitch")) State.CommandKey = FileSwitchLetter(false, before);
-  const TDataModes after = SwitchedModes(State.CommandKey, before);
+  if (Sender == MenuItem("GenLedgSwitch")) key = FileSwitchLetter(true, before);
+  else if (Sender == MenuItem("FileSwitch")) key = FileSwitchLetter(false, before);
+  const TDataModes after = SwitchedModes(key, before);
   State.LogMode = after.Log;
   GenLedgerMode = after.Ledger;
   SetFileBtns();
@@ -152,20 +154,17 @@ void TMonthScreen::FileSwitchClick(platform::TObject* Sender) {
 
 void TMonthScreen::ScheduleBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable() || !State.LogMode) return;
-  State.CommandKey = CtrlCommandLetter(104);
-  FileSwitchClick(Sender);
+  SwitchFiles(Sender, CtrlCommandLetter(104));
 }
 
 void TMonthScreen::logBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable() || (State.LogMode && !GenLedgerMode)) return;
-  State.CommandKey = CtrlCommandLetter(105);
-  FileSwitchClick(Sender);
+  SwitchFiles(Sender, CtrlCommandLetter(105));
 }
 
 void TMonthScreen::GenLdgrBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable() || GenLedgerMode) return;
-  State.CommandKey = CtrlCommandLetter(988);
-  FileSwitchClick(Sender);
+  SwitchFiles(Sender, CtrlCommandLetter(988));
 }
 
 // ---------------------------------------------------------------------------
@@ -221,8 +220,8 @@ void TMonthScreen::PrjctEditClick(platform::TObject* Sender) {
     Cards.CurrentCardNum = picked.Chosen ? picked.CardNum : 0;
   }
   if (letter == 'M' || (letter == 'E' && picked.Chosen && IsCardNumber(picked.CardNum))) {
-    State.CommandKey = letter;
-    RunMenuForm([] { FormEntries.CardEditor({}); });
+    const TCardEditMode mode = letter == 'M' ? TCardEditMode::kNew : TCardEditMode::kEdit;
+    RunMenuForm([mode] { (void)FormEntries.CardEditor({{}, mode}); });
   }
   if (letter == 'P' && picked.Chosen) {
     RunMenuForm([id = picked.CardId] { FormEntries.ProjectPlan({id}); });
@@ -237,9 +236,7 @@ void TMonthScreen::EditPlanClick(platform::TObject* Sender) { PrjctEditClick(Sen
 
 void TMonthScreen::OpenCardEditing(platform::TObject* Sender) {
   if (OtherScreensOpen()) return;
-  State.CommandKey = 'E';
   PrjctEditClick(Sender);
-  State.CommandKey = 0;
 }
 
 void TMonthScreen::DatabaseClick(platform::TObject* Sender) {
@@ -273,16 +270,18 @@ void TMonthScreen::MainMenuProjClick(platform::TObject* Sender) {
   CardChanges.PhonePickStale = CardChanges.PayeePickStale = true;
 }
 
-void TMonthScreen::PrjctHuntClick(platform::TObject* Sender) {
+void TMonthScreen::PrjctHuntClick(platform::TObject* Sender) { CardReportFor(Sender, 0); }
+
+void TMonthScreen::CardReportFor(platform::TObject* Sender, char letter) {
   if (!DataFilesReachable() || OtherScreensOpen()) return;
-  const std::string key(1, State.CommandKey);
+  const std::string key(1, letter);
   bool exportItem = false;
   for (const char* name : {"FileOutlookExportPhone", "FileOutlookExportProj", "FileExportPhone", "FileExportProj"})
     if (Sender == MenuItem(name)) exportItem = true;
   if (!exportItem) {
     uint8_t type = Records.ProjReportParams.DefaultType;
-    if (State.CommandKey != 0 && calvenor::GetText(923).substr(0, 1) == key) type = 0;
-    else if (State.CommandKey != 0 && calvenor::GetText(926).substr(0, 1) == key) type = 3;
+    if (letter != 0 && calvenor::GetText(923).substr(0, 1) == key) type = 0;
+    else if (letter != 0 && calvenor::GetText(926).substr(0, 1) == key) type = 3;
     Records.ProjReportParams.ReportType = type;
   }
   RunMenuForm([] { FormEntries.CardReport(); });
@@ -303,33 +302,31 @@ void TMonthScreen::FileExchangeClick(platform::TObject* Sender) {
   for (const auto& [name, l] : kLetters)
     if (Sender == MenuItem(name)) letter = l;
   if (letter == 0) return;
-  State.CommandKey = letter;
-  RunMenuForm([] { FormEntries.ImportExport(); });
-  State.CommandKey = 0;
+  RunMenuForm([letter] { FormEntries.ImportExport(letter); });
   ResetCellMap();
   PaintMonth();
 }
 
 void TMonthScreen::prjctBillClick(platform::TObject* Sender) {
-  State.CommandKey = Sender == MenuItem("prjctInvoice") ? 'I' : 'B';
-  PrjctHuntClick(Sender);
+  CardReportFor(Sender, Sender == MenuItem("prjctInvoice") ? 'I' : 'B');
 }
 
 void TMonthScreen::billBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable()) return;
-  State.CommandKey = calvenor::GetText(271).empty() ? 0 : calvenor::GetText(271)[0];
-  PrjctHuntClick(Sender);
+  CardReportFor(Sender, calvenor::GetText(271).empty() ? 0 : calvenor::GetText(271)[0]);
 }
 
 // ---------------------------------------------------------------------------
 // Search and report, the employee filter, the week screen, world times
 
-void TMonthScreen::SearchReportClick(platform::TObject* Sender) {
+void TMonthScreen::SearchReportClick(platform::TObject* Sender) { SearchReport(Sender, 0); }
+
+void TMonthScreen::SearchReport(platform::TObject* Sender, char key) {
   if (!DataFilesReachable() || OtherScreensOpen()) return;
   const char huntLetter = calvenor::GetText(263).empty() ? 0 : calvenor::GetText(263)[0];
   const bool always = Sender == MenuItem("SearchReport") || Sender == MenuItem("FileExportSchedLog") ||
                       Sender == MenuItem("FileOutlookExportSchedLog");
-  if (!always && State.CommandKey != huntLetter) {
+  if (!always && key != huntLetter) {
     if (QuickLocate->CanFocus()) QuickLocate->SetFocus();
     return;
   }
@@ -337,20 +334,20 @@ void TMonthScreen::SearchReportClick(platform::TObject* Sender) {
   if (RepaintViews) RepaintShownMonth();
   DataChanged = 0;
   RepaintViews = 0;
-  State.CommandKey = 0;
 }
 
 void TMonthScreen::HuntBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable()) return;
-  State.CommandKey = calvenor::GetText(263).empty() ? 0 : calvenor::GetText(263)[0];
-  SearchReportClick(Sender);
+  SearchReport(Sender, calvenor::GetText(263).empty() ? 0 : calvenor::GetText(263)[0]);
   if (Dummy->CanFocus()) Dummy->SetFocus();
 }
 
-void TMonthScreen::ViewEmpClick(platform::TObject*) {
+void TMonthScreen::ViewEmpClick(platform::TObject* Sender) { ChooseViewPeople(Sender, 0); }
+
+void TMonthScreen::ChooseViewPeople(platform::TObject*, char typed) {
   if (!DataFilesReachable() || OtherScreensOpen()) return;
   if (Switches.KeepOwnPeople || State.OwnInitialsOnly) return;
-  int key = uint8_t(State.CommandKey);
+  int key = uint8_t(typed);
   if (key >= 96 && key <= 105) key = '0' + (key - 96);
   if ((key >= '0' && key <= '9') || key == 192) {
     const bool ctrl = (Command.LastKeyShift & 4) != 0;
@@ -364,7 +361,7 @@ void TMonthScreen::ViewEmpClick(platform::TObject*) {
       State.ViewEmployeeIndex = k.Slot;
       State.ViewEmployeeInitials = "";
       RepaintViews = 1;
-      State.CommandKey = 0;
+      lastCommandKey_ = 0;
     }
     Records.ViewFilter.PersonFilter = "";
   } else {
@@ -422,7 +419,7 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
   static constexpr TItem kItems[] = {{"EditLetter", 'L'},  {"EditCheck", 'C'},         {"EditLogForm", 'G'},
                                      {"EditCalForm", 'S'}, {"InterOfficeTextDB", 'I'}, {"EditMacro", 'M'},
                                      {"EditBillFormat", 'B'}};
-  char letter = State.CommandKey;
+  char letter = 0;
   for (const TItem& item : kItems)
     if (Sender != nullptr && Sender == MenuItem(item.Name)) letter = item.Letter;
   if ((letter == 'G' || letter == 'S') && State.OnNetwork && !IsMainUser()) {
@@ -441,7 +438,6 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
     InfobaseItemIndex = 0;
     Paths.LastInfobaseFile = file;
   }
-  State.CommandKey = letter;
   RunMenuForm([letter, file] {
     if (letter == 'I') ShowInfobase(file);
     else FormEntries.FormatFileEditor(file, letter, 0, 0);
@@ -516,12 +512,14 @@ void TMonthScreen::ToolOptionsSwitch(platform::TObject* Sender) {
 // ---------------------------------------------------------------------------
 // File maintenance and the date tools
 
-void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
+void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) { DateTools(Sender, 0); }
+
+void TMonthScreen::DateTools(platform::TObject* Sender, char key) {
   if (!DataFilesReachable() || OtherScreensOpen()) return;
   const char goTo = calvenor::GetText(264).empty() ? 0 : calvenor::GetText(264)[0];
-  if (Sender == MenuItem("ToolsFactor")) State.CommandKey = 'F';
+  if (Sender == MenuItem("ToolsFactor")) key = 'F';
   if (Sender == MenuItem("SearchGoTo") || Sender == GoToBtn) {
-    State.CommandKey = goTo;
+    key = goTo;
     if (State.CompactMode) {
       if (State.SelectedDay < 32000) MoveSelectedDay(TDayMove::Days(1));
       return;
@@ -531,9 +529,9 @@ void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
     if (State.SelectedDay > 60) MoveSelectedDay(TDayMove::Days(-1));
     return;
   }
-  if (Sender == MenuItem("SearchAdd")) State.CommandKey = '+';
-  if (Sender == MenuItem("SearchSubtract")) State.CommandKey = '-';
-  if (Sender == MenuItem("ToolsDateCalc")) State.CommandKey = 'D';
+  if (Sender == MenuItem("SearchAdd")) key = '+';
+  if (Sender == MenuItem("SearchSubtract")) key = '-';
+  if (Sender == MenuItem("ToolsDateCalc")) key = 'D';
   const int32_t before = State.SelectedDay;
   Command.PrevSelectedDay = State.SelectedDay;
   Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
@@ -553,15 +551,13 @@ void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
       ScopedLocks locks;
       if (locks.Take("SCHED", "MSDC !!") && locks.Take("LOG", "MSDC !!") && locks.Take("PROJ", "MSDC !!") &&
           locks.Take("MEMOLK", "MSDC !!") && locks.Take("LOCATELK", "MSDC !!")) {
-        State.CommandKey = maintenance;
-        RunMenuForm([] { FormEntries.MaintenanceDialog(); });
+        RunMenuForm([maintenance] { FormEntries.MaintenanceDialog(maintenance); });
       }
     }
     MarkCardListsStale();
-  } else if (State.CommandKey == '+' || State.CommandKey == '-' || State.CommandKey == 'D' ||
-             State.CommandKey == 'F' || (goTo != 0 && State.CommandKey == goTo)) {
-    if (State.CommandKey == goTo) State.CommandKey = 'G';
-    RunMenuForm([] { FormEntries.MaintenanceDialog(); });
+  } else if (key == '+' || key == '-' || key == 'D' || key == 'F' || (goTo != 0 && key == goTo)) {
+    const char mode = key == goTo ? 'G' : key;
+    RunMenuForm([mode] { FormEntries.MaintenanceDialog(mode); });
   }
 
   Records.WorkstationInfo.DateText = FormatDate(State.SelectedDay, false, true);

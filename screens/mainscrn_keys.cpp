@@ -135,10 +135,10 @@ void Call(const std::function<void()>& f) {
 
 }  // namespace
 
-bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TEventSender sender) {
+bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TEventSender sender, char key) {
   const TCommandLetters L = CommandLetters();
   // The entry test: showing the day is always allowed.
-  const bool showDay = State.CommandKey == ckShowDay || sender == TEventSender::kViewDay;
+  const bool showDay = key == ckShowDay || sender == TEventSender::kViewDay;
   if (!showDay && (OtherScreensOpen() || !DataFilesReachable() || !MayChangeData())) return false;
 
   // The command runs.
@@ -154,26 +154,26 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
     // earlier command (the day button's) would open another mode.
     case TEventSender::kViewJobs:
       Command.JobListMode = true;
-      State.CommandKey = 0;
+      key = 0;
       break;
-    case TEventSender::kViewDay: State.CommandKey = ckShowDay; break;
-    case TEventSender::kFileMake: State.CommandKey = L.Make; break;
+    case TEventSender::kViewDay: key = ckShowDay; break;
+    case TEventSender::kFileMake: key = L.Make; break;
     case TEventSender::kFileEdit:
-    case TEventSender::kEditOldEvent: State.CommandKey = L.Edit; break;
-    case TEventSender::kEditDeleteTag: State.CommandKey = L.Tag; break;
+    case TEventSender::kEditOldEvent: key = L.Edit; break;
+    case TEventSender::kEditDeleteTag: key = L.Tag; break;
     case TEventSender::kToolsZip:
-    case TEventSender::kFileZip: State.CommandKey = 'Z'; break;
-    case TEventSender::kFileClone: State.CommandKey = 'C'; break;
-    case TEventSender::kViewToDo: State.CommandKey = L.ToDo; break;
+    case TEventSender::kFileZip: key = 'Z'; break;
+    case TEventSender::kFileClone: key = 'C'; break;
+    case TEventSender::kViewToDo: key = L.ToDo; break;
     case TEventSender::kPrintCheck:
       Command.ChequePickMode = true;
-      State.CommandKey = 0;
+      key = 0;
       break;
     case TEventSender::kOther: break;
   }
 
   // The letter's own modes.
-  const char letter = State.CommandKey;
+  const char letter = key;
   bool editAgain = letter != 0 && letter == L.Edit;
   const bool tagging = letter != 0 && letter == L.Tag;
   if (letter != 0 && letter == L.Recurring) RecurringListMode = true;
@@ -195,7 +195,6 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   while (!zipWithoutLog) {
     // The day screen picks the event; without it the event is the one the
     // main window's day list picked.
-    const char key = State.CommandKey;
     int32_t pickedRec = WriterState.SelectedRecNum;
     std::optional<int> clickedField;  // the day screen's: the field of the column clicked
     if (key == ckShowDay || OneOf(key, {L.Edit, L.Tag, L.Recurring, L.ToDo, L.FreeTime}) || WriterState.ZipMode ||
@@ -215,7 +214,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
       });
       pickedRec = shown.SelectedRecNum;
       clickedField = shown.ClickedField;
-      State.CommandKey = shown.CommandKey;
+      key = shown.CommandKey;
       Command.QueuedCommandKey = shown.QueuedCommandKey;
       if (shown.ChangedFirstDay <= shown.ChangedLastDay) {
         Command.ChangedFirstDay = std::min<int32_t>(Command.ChangedFirstDay, shown.ChangedFirstDay);
@@ -230,7 +229,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
     }
 
     // Whether the editor follows.
-    const char picked = State.CommandKey;
+    const char picked = key;
     const bool editPick = pickedRec > 0 &&
                           (picked == 13 || picked == 'C' || picked == 'Z' || OneOf(picked, {L.Edit, L.Recurring, L.ToDo}));
     const bool newItem = picked == ' ' || OneOf(picked, {L.Make}) || TimeSlipEventNum > 0 || EditorOpener.QuickAlarmMode;
@@ -266,11 +265,11 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
 
     // Another pass?
     if (editAgain) {
-      State.CommandKey = L.Edit;
+      key = L.Edit;
     } else if (WriterState.ZipMode || WriterState.CloneMode || Command.ChequePickMode) {
-      State.CommandKey = saved;
+      key = saved;
     } else if (RecurringListMode) {
-      State.CommandKey = L.Recurring;
+      key = L.Recurring;
     } else {
       break;
     }
@@ -355,7 +354,7 @@ void TMonthScreen::WireKeys() {
     MenuItem(name)->OnClick = eventCommand;
 }
 
-void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
+bool TMonthScreen::FileMakeEditClick(platform::TObject* Sender, char key) {
   TEventSender sender = TEventSender::kOther;
   const std::pair<const char*, TEventSender> senders[] = {
       {"ViewJobs", TEventSender::kViewJobs},     {"ViewDay", TEventSender::kViewDay},
@@ -379,55 +378,52 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
     if (MainCommands.FillSuspenseMenu.Wired()) MainCommands.FillSuspenseMenu();
   };
   links.EndOfCommand = [this] { DrawDayListIcons(PersonalConfig); };
-  (void)RunEventCommand(window, links, sender);
+  return RunEventCommand(window, links, sender, key);
 }
 
-void TMonthScreen::EditRecursClick(platform::TObject*) {
-  State.CommandKey = CommandLetters().Recurring;
-  FileMakeEditClick(nullptr);
-}
+void TMonthScreen::EditRecursClick(platform::TObject*) { FileMakeEditClick(nullptr, CommandLetters().Recurring); }
 
 void TMonthScreen::NewBtnClick(platform::TObject* Sender) {
-  State.CommandKey = CommandLetters().Make;
   if (Sender == phoneListNewBtn) {
     MainCommands.PhoneListDblClick(Sender);
     return;
   }
-  FileMakeEditClick(nullptr);
+  FileMakeEditClick(nullptr, CommandLetters().Make);
 }
 
 void TMonthScreen::oldBtnClick(platform::TObject* Sender) {
   if (DataFilesReachable()) {
-    State.CommandKey = CommandLetters().Edit;
     const int i = DailyListBox->ItemIndex();
     if (i >= 0 && i < DailyListBox->Items()->Count() && DailyListBox->SelCount() == 1)
       MainCommands.DailyListBoxDblClick(Sender);
     else
-      FileMakeEditClick(Sender);
+      FileMakeEditClick(Sender, CommandLetters().Edit);
   }
   if (Dummy->CanFocus()) Dummy->SetFocus();
 }
 
 void TMonthScreen::ToDoBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable()) return;
-  State.CommandKey = CommandLetters().ToDo;
-  DoCommandKey(Sender);
+  DoCommandKey(Sender, CommandLetters().ToDo);
 }
 
 void TMonthScreen::ProjBtnClick(platform::TObject* Sender) {
   const char project = CommandLetters().Project;
   if (project == 0) return;
-  State.CommandKey = char(project - 64);
-  DoCommandKey(Sender);
+  DoCommandKey(Sender, char(project - 64));
 }
 
-void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
+void TMonthScreen::DoCommandKey(platform::TObject* Sender, char typed) {
   const TCommandLetters L = CommandLetters();
   const bool compact = State.CompactMode;
   const uint8_t screenState = PersonalConfig.ScreenState;
-  const auto key = [] { return State.CommandKey; };
-  const auto is = [](char letter) { return letter != 0 && State.CommandKey == letter; };
-  const auto ctrlIs = [](char letter) { return letter != 0 && State.CommandKey == char(letter - 64); };
+  lastCommandKey_ = typed;
+  // The letter still to act on: an event command that ran has used it up
+  // (the quick alarm's letter is also the free time's).
+  char current = typed;
+  const auto key = [&current] { return current; };
+  const auto is = [&current](char letter) { return letter != 0 && current == letter; };
+  const auto ctrlIs = [&current](char letter) { return letter != 0 && current == char(letter - 64); };
   const auto dayListLine = [this] { return DailyListBox->ItemIndex() >= 0; };
 
   // Enter on one selected day-list line opens its event.
@@ -443,7 +439,7 @@ void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
   // A new event whose alarm time comes first.
   if (key() == 'A' && !State.LogMode) {
     EditorOpener.QuickAlarmMode = true;
-    FileMakeEditClick(this);
+    if (FileMakeEditClick(this, current)) current = 0;
   }
   // Project cards (Ctrl+C stays copy, except from the project button).
   if (ctrlIs(L.Project) && (L.Project != 'C' || Sender == ProjBtn)) {
@@ -468,34 +464,33 @@ void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
     if (Switches.DayListKeyPrompt && Sender == DailyListBox && is(L.Make) && PersonalConfig.PartitionChanged != 0 &&
         dayListLine() && SelectedLines(DailyListBox) > 1 && MayChangeData())
       PresetTimesFromSelection();
-    FileMakeEditClick(this);
+    if (FileMakeEditClick(this, current)) current = 0;
   }
   // A new event from the view, at the time of the selected partition line.
   if (key() == ' ') {
     if (Sender == DailyListBox && PersonalConfig.PartitionChanged != 0 && dayListLine() &&
         SelectedLines(DailyListBox) == 1 && !Switches.ReadOnlyUser)
       PresetTimesFromSelection();
-    FileMakeEditClick(this);
+    if (FileMakeEditClick(this, current)) current = 0;
   }
   // Schedule, log and ledger.
   if ((ctrlIs(L.Schedule) && State.LogMode) ||
       (ctrlIs(L.Log) && (!State.LogMode || GenLedgerMode) && Switches.ShowLogButton) ||
       (ctrlIs(L.Ledger) && !GenLedgerMode && State.UserMayUseLedger))
-    MainCommands.FileSwitchClick(Sender);
+    MainCommands.FileSwitchClick(Sender, current);
   // The date tools.
-  if ((key() == '+' || key() == '-' || is(L.GoTo)) && !compact) MainCommands.ToolsDeleteClick(Sender);
+  if ((key() == '+' || key() == '-' || is(L.GoTo)) && !compact) MainCommands.ToolsDeleteClick(Sender, current);
   // Search and report.
-  if (is(L.Hunt) && !compact) MainCommands.SearchReportClick(Sender);
+  if (is(L.Hunt) && !compact) MainCommands.SearchReportClick(Sender, current);
   // Bills and invoices.
-  if ((is(L.Bills) || is(L.Invoices)) && !compact) MainCommands.PrjctHuntClick(Sender);
+  if ((is(L.Bills) || is(L.Invoices)) && !compact) MainCommands.PrjctHuntClick(Sender, current);
   // The day list hands the keys on to the second key catcher.
   if (Sender == DailyListBox && Font1Dummy->CanFocus()) Font1Dummy->SetFocus();
 }
 
 void TMonthScreen::MonthScreenKeyPress(platform::TObject* Sender, char& Key) {
   if (!Visible() || PhoneList->Focused() || Command.PhoneCardEditing || Key == 13) return;
-  State.CommandKey = Key >= 'a' && Key <= 'z' ? char(Key - 'a' + 'A') : UpperCaseStr(std::string(1, Key))[0];
-  DoCommandKey(Sender);
+  DoCommandKey(Sender, Key >= 'a' && Key <= 'z' ? char(Key - 'a' + 'A') : UpperCaseStr(std::string(1, Key))[0]);
 }
 
 
@@ -621,8 +616,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     ResetCellMap();
     PaintMonth();
   } else if (ctrl && k == 'I' && !compact) {
-    State.CommandKey = 'I';
-    MainCommands.AccessEditor(nullptr);
+    MainCommands.AccessEditor(MenuItem("InterOfficeTextDB"));
     Key = 0;
   } else if (k == VK_SNAPSHOT || (ctrl && L.Print != 0 && k == uint8_t(L.Print) && L.Print != L.Project)) {
     MainCommands.FilePrintClick(Sender);
@@ -636,11 +630,9 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     Command.JobListMode = true;
     FileMakeEditClick(Sender);
   } else if (ctrl && !alt && k == 'N') {
-    State.CommandKey = L.Make;
-    FileMakeEditClick(Sender);
+    FileMakeEditClick(Sender, L.Make);
   } else if (ctrl && !alt && k == 'O') {
-    State.CommandKey = L.Edit;
-    FileMakeEditClick(Sender);
+    FileMakeEditClick(Sender, L.Edit);
   } else if (ctrl && alt && shift && k == 'P' && Command.HoverRecNum != 0 && !State.LogMode && !compact) {
     Beep();
     (void)ClearEventPlan(Paths.SchedPath.view(), Command.HoverRecNum);
@@ -661,8 +653,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
       Key = 0;
       MainCommands.LetterListDblClick(Sender);
     } else if (!compact) {
-      State.CommandKey = ckShowDay;
-      DoCommandKey(Sender == DailyListBox ? Sender : nullptr);
+      DoCommandKey(Sender == DailyListBox ? Sender : nullptr, ckShowDay);
     }
   } else if ((k == VK_UP || k == VK_DOWN) && notListOrMemo) {
     const int sign = k == VK_UP ? -1 : 1;
@@ -694,8 +685,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
       // A paste writes events: the write permission first.
       if (Memo->Focused() || MayChangeData()) MainCommands.EditPasteClick(Sender);
     } else if (!Memo->Focused()) {
-      State.CommandKey = L.Make;
-      FileMakeEditClick(Sender);
+      FileMakeEditClick(Sender, L.Make);
     }
   } else if (k == VK_DELETE) {
     if (MayChangeData()) {
@@ -731,10 +721,10 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
   } else if ((((k >= '0' && k <= '9') || (k >= VK_NUMPAD0 && k <= VK_NUMPAD9) || k == VK_OEM_3) ||
               // the letter itself; with Alt it is the View menu's letter
               (L.EmpPrefix != 0 && k == uint8_t(L.EmpPrefix) && !(alt && !ctrl))) &&
-             (Switches.KeyHelpShown || State.CommandKey == L.EmpPrefix) && !Command.PhoneCardEditing &&
+             (Switches.KeyHelpShown || lastCommandKey_ == L.EmpPrefix) && !Command.PhoneCardEditing &&
              !PhoneList->Focused() && !Memo->Focused()) {
-    State.CommandKey = char(k);
-    MainCommands.ViewEmpClick(Sender);
+    lastCommandKey_ = char(k);
+    MainCommands.ViewEmpClick(Sender, char(k));
   }
   finish();
 }

@@ -81,8 +81,8 @@ bool ClearEventPlan(std::string_view schedPath, int32_t recNum);
 // ---------------------------------------------------------------------------
 // The event command
 
-// The control that started the event command; any other sender leaves the
-// letter in State.CommandKey to decide.
+// The control that started the event command; for any other sender the
+// command's letter decides.
 enum class TEventSender {
   kOther, kViewJobs, kViewDay, kFileMake, kFileEdit, kEditOldEvent, kEditDeleteTag, kToolsZip, kFileZip,
   kFileClone, kViewToDo, kPrintCheck,
@@ -103,7 +103,7 @@ struct TEventCommandLinks {
 // The event command, in its passes (see the top). False when its entry test
 // refused it: another screen open, the data directory gone, or no write
 // permission, except for showing the day (letter 13).
-bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TEventSender sender);
+bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TEventSender sender, char key);
 
 // ---------------------------------------------------------------------------
 // Handlers of other parts of the main window that the keys reach
@@ -115,17 +115,19 @@ struct TMainCommandLinks {
   TEntry<void(platform::TObject*)> FocusQuickLocate{"FocusQuickLocate"};        // the quick-locate box
   TEntry<void(platform::TObject*)> OpenCardEditing{"OpenCardEditing"};          // project cards
   TEntry<void(platform::TObject*)> DatabaseClick{"DatabaseClick"};              // phone book cards
-  TEntry<void(platform::TObject*)> FileSwitchClick{"FileSwitchClick"};          // schedule / log / ledger
-  TEntry<void(platform::TObject*)> ToolsDeleteClick{"ToolsDeleteClick"};        // the date tools
-  TEntry<void(platform::TObject*)> SearchReportClick{"SearchReportClick"};      // search and report
-  TEntry<void(platform::TObject*)> PrjctHuntClick{"PrjctHuntClick"};            // bills and invoices
+  // The commands below take the letter that asked for them (0 for a menu item
+  // or button that names its command itself).
+  TEntry<void(platform::TObject*, char)> FileSwitchClick{"FileSwitchClick"};    // schedule / log / ledger
+  TEntry<void(platform::TObject*, char)> ToolsDeleteClick{"ToolsDeleteClick"};  // the date tools
+  TEntry<void(platform::TObject*, char)> SearchReportClick{"SearchReportClick"};  // search and report
+  TEntry<void(platform::TObject*, char)> PrjctHuntClick{"PrjctHuntClick"};      // bills and invoices
   TEntry<void(platform::TObject*)> FileMacroClick{"FileMacroClick"};            // the macro chooser
   TEntry<void(platform::TObject*)> MemoPaneKey{"MemoPaneKey"};                  // Alt+M: the memo pane
   TEntry<void(platform::TObject*)> FilePrintClick{"FilePrintClick"};            // print the window
   TEntry<void(platform::TObject*)> CalcBtnClick{"CalcBtnClick"};                // the calculator
   TEntry<void(platform::TObject*)> MsgBtnClick{"MsgBtnClick"};                  // the office board
   TEntry<void(platform::TObject*)> AccessEditor{"AccessEditor"};                // the text database
-  TEntry<void(platform::TObject*)> ViewEmpClick{"ViewEmpClick"};                // the employee shown
+  TEntry<void(platform::TObject*, char)> ViewEmpClick{"ViewEmpClick"};          // the employee shown
   TEntry<void(platform::TObject*)> DailyListBoxDblClick{"DailyListBoxDblClick"};  // open the day-list line
   TEntry<void(platform::TObject*)> LetterListDblClick{"LetterListDblClick"};    // the letter picked
   TEntry<void(platform::TObject*)> PhoneListDblClick{"PhoneListDblClick"};      // the phone card picked

@@ -176,17 +176,15 @@ void TMonthScreen::phoneListDblClick(platform::TObject* Sender) {
   const int index = PhoneList->ItemIndex();
   if (!fromNew && !fromDetail && (index < 0 || index >= PhoneList->Items()->Count())) return;
   if (!MayChangeData()) return;
-  State.CommandKey = 'E';
   int32_t n = Cards.CurrentCardNum;
   if (fromNew) n = LastPhoneRecNum + 1;
   else if (!fromDetail) n = PhoneListLineRecNum(PhoneList->Items()->Strings(index));
   const bool isNew = n > LastPhoneRecNum;
-  if (isNew) State.CommandKey = CommandLetters().Make;
   if (isNew || n > 0) {
     Command.PhoneCardEditing = true;
     UsePhoneBookCards();
     Cards.CurrentCardNum = n;
-    RunMenuForm([] { FormEntries.CardEditor({}); });
+    RunMenuForm([isNew] { (void)FormEntries.CardEditor({{}, isNew ? TCardEditMode::kNew : TCardEditMode::kEdit}); });
     UseProjectCards();
     Command.PhoneCardEditing = false;
     if (CardChanges.PhoneListStale && PersonalConfig.ScreenState == 2) {

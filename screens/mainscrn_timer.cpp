@@ -286,9 +286,9 @@ void TMonthScreen::TimerRollOver() {
 
 void TMonthScreen::TimerQueuedCommand() {
   if ((Command.QueuedCommandKey == 0 && !Switches.DayViewDefault) || Command.CommandRunning) return;
-  State.CommandKey = Command.QueuedCommandKey != 0 ? Command.QueuedCommandKey : char(13);
+  const char key = Command.QueuedCommandKey != 0 ? Command.QueuedCommandKey : char(13);
   Command.QueuedCommandKey = 0;
-  DoCommandKey(this);
+  DoCommandKey(this, key);
 }
 
 void TMonthScreen::TimerSignalFile() {
@@ -537,7 +537,7 @@ void TMonthScreen::TimerSync() {
   DateReport->Show();
   MainCommands.SyncSecondDataDir();
   DateReport->Hide();
-  if (Switches.ReindexAfterSync) MainCommands.ToolsDeleteClick(MenuItem("FileIndex"));
+  if (Switches.ReindexAfterSync) MainCommands.ToolsDeleteClick(MenuItem("FileIndex"), 0);
   Switches.ReindexAfterSync = false;
   ResetCellMap();
   PaintMonth();

@@ -149,7 +149,6 @@ void TMonthScreen::SuspenseClick(platform::TObject* Sender) {
   SetLogFileNames(Records.TimeSlipRec.SlipDate);
   SelectCalendarFiles();
   FileMakeEditClick(Sender);
-  State.CommandKey = 0;
   const bool changed = State.LogMode != logBefore || GenLedgerMode != ledgerBefore;
   State.LogMode = logBefore;
   GenLedgerMode = ledgerBefore;
@@ -196,7 +195,6 @@ void TMonthScreen::FileRestore1Click(platform::TObject* Sender) {
     int set = 0;
     for (int n = 0; n <= 4; ++n)
       if (Sender == MenuItem("FileRestore" + std::to_string(n))) set = n;
-    State.CommandKey = char('0' + set);
     Command.PrevSelectedDay = State.SelectedDay;
     Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
     RunMenuForm([set] { FormEntries.RestoreBackup(set); });

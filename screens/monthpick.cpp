@@ -384,8 +384,7 @@ void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
   bool opened = false;
   const auto make = [&] {
     if (opened) return;
-    State.CommandKey = MakeLetter();
-    w.FileMakeEditClick(Sender);
+    w.FileMakeEditClick(Sender, MakeLetter());
     opened = true;
   };
   const auto openPicked = [&](int32_t rec) {

@@ -705,7 +705,6 @@ void TWeekScreen::FormShow(TObject*) {
 }
 
 void TWeekScreen::FormClose(TObject*, TCloseAction&) {
-  State.CommandKey = 0;
   State.LogMode = WeekSavedLogMode;
   State.SelectedDay = WeekEntryDay;  // the opener's day, lent to the screen while it showed
   if (State.LogMode) {

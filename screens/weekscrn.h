@@ -18,7 +18,7 @@
 // for the event editor and the writer, which read the selected day there.
 //
 // What it leaves for the main window when it closes: State.SelectedDay as it
-// was when it opened, State.LogMode as it was, State.CommandKey 0,
+// was when it opened, State.LogMode as it was,
 // RepaintViews set after a drop, DataChanged 0 after each editor run, the
 // people chosen and the view and hour scale chosen.
 

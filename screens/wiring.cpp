@@ -92,7 +92,7 @@ void WireProgram() {
   FormEntries.TextDatabase = &RunTextDatabase;
   FormEntries.ExportEventText = &ExportEventText;
   // File maintenance and the date tools, by the mode letter in CommandKey.
-  FormEntries.MaintenanceDialog = [] { ShowFileMaint(State.CommandKey); };
+  FormEntries.MaintenanceDialog = &ShowFileMaint;
   FormEntries.RestoreBackup = [](int generation) { (void)RestoreFromBackup(generation); };
   FormEntries.CardEditor = &RunCardEditor;
   FormEntries.CardRecordText = &CardRecordText;
@@ -104,12 +104,12 @@ void WireProgram() {
   FormEntries.FormatFileEditor = &RunFormatFileEditor;
   // The import and export commands, by the letter in CommandKey; the new
   // items of the second data directory; its merge from the main timer.
-  FormEntries.ImportExport = [] {
+  FormEntries.ImportExport = [](char letter) {
     // An import shows its progress in the main window's caption line.
     const auto progress = [](const std::string& line) {
       if (MonthScreen != nullptr) MonthScreen->ShowImportProgress(line);
     };
-    ImportExportCommand(progress);
+    ImportExportCommand(letter, progress);
     progress({});
   };
   FormEntries.NewItemsExport = [] { (void)ExportNewEventItems(false); };
@@ -138,17 +138,17 @@ void WireProgram() {
   MainCommands.DatabaseClick = [](platform::TObject* s) {
     if (MonthScreen != nullptr) MonthScreen->DatabaseClick(s);
   };
-  MainCommands.FileSwitchClick = [](platform::TObject* s) {
-    if (MonthScreen != nullptr) MonthScreen->FileSwitchClick(s);
+  MainCommands.FileSwitchClick = [](platform::TObject* s, char key) {
+    if (MonthScreen != nullptr) MonthScreen->SwitchFiles(s, key);
   };
-  MainCommands.ToolsDeleteClick = [](platform::TObject* s) {
-    if (MonthScreen != nullptr) MonthScreen->ToolsDeleteClick(s);
+  MainCommands.ToolsDeleteClick = [](platform::TObject* s, char key) {
+    if (MonthScreen != nullptr) MonthScreen->DateTools(s, key);
   };
-  MainCommands.SearchReportClick = [](platform::TObject* s) {
-    if (MonthScreen != nullptr) MonthScreen->SearchReportClick(s);
+  MainCommands.SearchReportClick = [](platform::TObject* s, char key) {
+    if (MonthScreen != nullptr) MonthScreen->SearchReport(s, key);
   };
-  MainCommands.PrjctHuntClick = [](platform::TObject* s) {
-    if (MonthScreen != nullptr) MonthScreen->PrjctHuntClick(s);
+  MainCommands.PrjctHuntClick = [](platform::TObject* s, char key) {
+    if (MonthScreen != nullptr) MonthScreen->CardReportFor(s, key);
   };
   MainCommands.FileMacroClick = [](platform::TObject* s) {
     if (MonthScreen != nullptr) MonthScreen->FileMacroClick(s);
@@ -162,8 +162,8 @@ void WireProgram() {
   MainCommands.AccessEditor = [](platform::TObject* s) {
     if (MonthScreen != nullptr) MonthScreen->AccessEditor(s);
   };
-  MainCommands.ViewEmpClick = [](platform::TObject* s) {
-    if (MonthScreen != nullptr) MonthScreen->ViewEmpClick(s);
+  MainCommands.ViewEmpClick = [](platform::TObject* s, char key) {
+    if (MonthScreen != nullptr) MonthScreen->ChooseViewPeople(s, key);
   };
   MainCommands.LetterListDblClick = [](platform::TObject* s) {
     if (MonthScreen != nullptr) MonthScreen->LetterListDblClick(s);

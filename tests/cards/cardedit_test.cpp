@@ -21,6 +21,7 @@
 #include "core/dates.h"
 #include "core/entries.h"
 #include "core/kinds.h"
+#include "core/linktext.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -218,18 +219,17 @@ class CardEditorTest : public testing::Test {
   // Opens card `num` of `kind` (0 = a new card with the key `preset`) and
   // runs `work` while the editor is shown; `work` ends it with OK or Cancel
   // (or leaves it open: the editor is then closed for it).
-  void RunEditor(int16_t kind, int32_t num, std::function<void(TBigProjectRecord&)> work,
-                 const std::string& preset = "") {
+  TCardEditorResult RunEditor(int16_t kind, int32_t num, std::function<void(TBigProjectRecord&)> work,
+                              const std::string& preset = "") {
     Cards.CardFileKind = kind;
     AssignCardFiles();
     Cards.CurrentCardNum = num;
-    State.CommandKey = num == 0 ? 'N' : 0;
     test::TestUi ui;
     ui.Form("TBigProjectRecord", [work](TForm& f) {
       work(static_cast<TBigProjectRecord&>(f));
       if (f.ModalResult() == platform::mrNone) f.SetModalResult(platform::mrCancel);
     });
-    RunCardEditor({preset});
+    return RunCardEditor({preset, num == 0 ? TCardEditMode::kNew : TCardEditMode::kEdit});
   }
 
   // Leaves `box` holding `text` as the user would: enter, type, leave.
@@ -487,7 +487,6 @@ TEST_F(CardEditorTest, FindingAKeyOpensItsCardOrANewCardWithThatKey) {
   for (const Case& c : {Case{"master", false, "Master"}, Case{"nobody", true, ""}}) {
     Cards.CardFileKind = kProjectCards;
     AssignCardFiles();
-    State.CommandKey = 'F';
     test::TestUi ui;
     ui.Form("TBigProjectRecord", [&](TForm& form) {
       auto& f = static_cast<TBigProjectRecord&>(form);
@@ -496,7 +495,7 @@ TEST_F(CardEditorTest, FindingAKeyOpensItsCardOrANewCardWithThatKey) {
       EXPECT_EQ(f.ClientName->GetText(), c.name);
       f.SetModalResult(platform::mrCancel);
     });
-    RunCardEditor({c.key});
+    RunCardEditor({c.key, TCardEditMode::kFind});
   }
 }
 
@@ -936,6 +935,24 @@ TEST_F(CardEditorTest, CtrlLPrintsTheAddressLabelOnTheLinePrinter) {
   EXPECT_FALSE(fs::exists(pdf));
 }
 
+// Ctrl+D dials the card's phone; a double click in another number box
+// afterwards dials that box's number, not the phone again.
+TEST_F(CardEditorTest, TheDialKeyLeavesNothingForTheNextDoubleClick) {
+  std::vector<std::string> dialled;
+  FormEntries.Dialler = [&](const TDialRequest& request) { dialled.push_back(ExtractPhone(request.NumberText)); };
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    f.ClientPhone->SetText("555-123-4567");
+    f.ClientFax->SetText("555-987-6543");
+    uint16_t key = 'D';
+    f.FormKeyDown(f.ClientAdd1, key, {platform::ssCtrl});
+    f.ClientFax->SetSelStart(0);
+    f.ClientFax->SetSelLength(int(f.ClientFax->GetText().size()));
+    f.ClientPhoneDblClick(f.ClientFax);
+  });
+  FormEntries.Dialler = nullptr;
+  EXPECT_EQ(dialled, (std::vector<std::string>{"5551234567", "5559876543"}));
+}
+
 TEST_F(CardEditorTest, EscGivesTheBoxItsTextOnEntryBack) {
   RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
     for (platform::TMaskEdit* box : {f.ClientAdd1, f.ClientInterest, f.ClientFlatRate}) {
@@ -987,21 +1004,18 @@ TEST_F(CardEditorTest, SaveKeysSaveAsOkDoes) {
   struct Case {
     uint16_t key;
     platform::TShiftState shift;
-    char reply;
+    int reply;
   };
-  for (const Case& c : {Case{'S', {platform::ssCtrl}, 0}, Case{platform::VK_NEXT, {}, 3}, Case{platform::VK_PRIOR, {}, 18}}) {
-    RunEditor(kPhoneBookCards, 1, [&](TBigProjectRecord& f) {
+  for (const Case& c : {Case{'S', {platform::ssCtrl}, 0}, Case{platform::VK_NEXT, {}, 1}, Case{platform::VK_PRIOR, {}, -1}}) {
+    const TCardEditorResult result = RunEditor(kPhoneBookCards, 1, [&](TBigProjectRecord& f) {
       Type(f, f.ClientAdd2, "Key " + std::to_string(c.key));
-      State.CommandKey = 0;
       uint16_t key = c.key;
       f.FormKeyDown(f.ClientAdd2, key, c.shift);
       EXPECT_TRUE(f.CardSaved) << c.key;
       EXPECT_EQ(f.ModalResult(), platform::mrOk);
     });
     EXPECT_EQ(ReadSet("PHONBOOK")[0].Address2.str(), "Key " + std::to_string(c.key));
-    if (c.reply != 0) {
-      EXPECT_EQ(State.CommandKey, c.reply);
-    }
+    EXPECT_EQ(result.GoOn, c.reply) << c.key;
   }
 }
 

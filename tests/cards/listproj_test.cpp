@@ -373,7 +373,10 @@ TEST_F(ListProjectTest, TheDetailFollowsTheCursor) {
 // opens the card the box shows.
 TEST_F(ListProjectTest, AClickOnTheDetailBoxOpensTheCardItShows) {
   std::vector<int32_t> opened;
-  FormEntries.CardEditor = [&](const TCardEditorRequest&) { opened.push_back(Cards.CurrentCardNum); };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) {
+    opened.push_back(Cards.CurrentCardNum);
+    return TCardEditorResult{};
+  };
   Show([&](TListProject& w) {
     for (TControl* box : std::initializer_list<TControl*>{w.ProjDetail, w.ProjDetailBox}) {
       w.HuntList->SetItemIndex(1);
@@ -438,7 +441,7 @@ TEST_F(ListProjectTest, DoubleClickingAUserReportLineOpensItsEntry) {
     char key = 0;
     ui.Form("TSchedEdit", [&](TForm& f) {
       opened = WriterState.SelectedRecNum;
-      key = char(State.CommandKey);
+      key = static_cast<TSchedEdit&>(f).CommandKey();
       f.SetModalResult(mrCancel);
     });
     w.HuntListDblClick(w.HuntList);
@@ -788,7 +791,7 @@ TEST_F(ListRunTest, NewMakesAnItemForTheCardOfTheLine) {
     char shownWith = 0;  // the command letter the editor opened with
     std::string project;  // the new item's project
     ui.Form("TSchedEdit", [&](TForm& f) {
-      shownWith = State.CommandKey;
+      shownWith = static_cast<TSchedEdit&>(f).CommandKey();
       project = Records.EventRec.ProjectNum.str();
       f.SetModalResult(mrCancel);
     });

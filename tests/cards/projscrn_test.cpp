@@ -154,7 +154,7 @@ TEST_F(PickListTest, TheSearchLoopOpensEachMatch) {
   FormEntries.CardEditor = [&](const TCardEditorRequest&) {
     opened.push_back(Cards.CurrentCardNum);
     // The editor asks for the next card with the same key once.
-    State.CommandKey = opened.size() == 1 ? 3 : 0;
+    return TCardEditorResult{opened.size() == 1 ? 1 : 0};
   };
   TCardPickResult r = Show(kEdit, [&](TProjectScreen& w) {
     w.Project->SetText("smith");
@@ -225,7 +225,10 @@ TEST_F(PickListTest, APickedLineIsTheAnswer) {
   EXPECT_EQ(r.CardId, "ADAMS");
 
   int editorRuns = 0;
-  FormEntries.CardEditor = [&](const TCardEditorRequest&) { ++editorRuns; };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) {
+    ++editorRuns;
+    return TCardEditorResult{};
+  };
   r = Show(kEdit, [&](TProjectScreen& w) {
     w.PickCardCount = 6;  // cards 7 and 8 came after the list was shown
     const std::vector<TPickLine> lines = w.ShownLines();
@@ -263,7 +266,10 @@ TEST_F(PickListTest, TheHeadingsStandOverTheirColumns) {
 // leaves the lines' ID and tag columns in sight.
 TEST_F(PickListTest, PickTakesTheLineClickedAndTheDetailLeavesTheIdsInSight) {
   int32_t openedCard = -1;
-  FormEntries.CardEditor = [&](const TCardEditorRequest&) { openedCard = Cards.CurrentCardNum; };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) {
+    openedCard = Cards.CurrentCardNum;
+    return TCardEditorResult{};
+  };
   for (const bool byName : {true, false}) {
     SCOPED_TRACE(byName);
     openedCard = -1;
@@ -295,7 +301,10 @@ TEST_F(PickListTest, PickTakesTheLineClickedAndTheDetailLeavesTheIdsInSight) {
 
 TEST_F(PickListTest, DeleteTogglesTheTagAndDoubleClickOpensTheRightCard) {
   int32_t openedCard = -1;
-  FormEntries.CardEditor = [&](const TCardEditorRequest&) { openedCard = Cards.CurrentCardNum; };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) {
+    openedCard = Cards.CurrentCardNum;
+    return TCardEditorResult{};
+  };
   Show(kEdit, [&](TProjectScreen& w) {
     const int index = 1;  // Adams
     w.SetActiveControl(w.EditList);

@@ -447,10 +447,8 @@ TEST_F(CardSearchTest, KeySearchFindsTheExactKeyForward) {
       {"SMI", 0, 1, kCardNotFound},  {"K5", 0, -1, 5},  {"K5", -7, 1, 5},
   };
   for (const auto& c : cases) {
-    State.CommandKey = 0;
     EXPECT_EQ(FindCardForward(c.text, c.start, c.direction), c.want) << c.text << " " << c.start;
     EXPECT_EQ(Cards.CurrentCardNum, c.want);
-    EXPECT_EQ(State.CommandKey, c.want == kCardNotFound ? 'M' : 0) << c.text;
   }
   // An empty text leaves the start.
   EXPECT_EQ(FindCardForward("", 3, 1), 3);
@@ -483,10 +481,8 @@ TEST_F(CardSearchTest, TextSearchLooksInEveryFieldInAnyCase) {
       {"&smi", 0, 0, kCardNotFound},  // no direction finds nothing
   };
   for (const auto& c : cases) {
-    State.CommandKey = 0;
     Records.CardRec = NewCard("BEFORE");
     EXPECT_EQ(FindCardForward(c.text, c.start, c.direction), c.want) << c.text << " " << c.start;
-    EXPECT_EQ(State.CommandKey, c.want == kCardNotFound ? 'M' : 0) << c.text;
     // The card found is in the buffer; a search that finds nothing leaves it.
     EXPECT_EQ(Records.CardRec.CardId.str(), c.want == kCardNotFound ? "BEFORE" : ids[c.want]) << c.text;
   }
@@ -507,8 +503,7 @@ TEST_F(CardSearchTest, SwitchesChooseBetweenKeyAndTextSearch) {
   };
   for (const auto& c : cases) {
     State.FindPartial = c.findPartial;
-    State.PickSearchByText = c.pickByText;
-    EXPECT_EQ(FindCardForward(c.text, 0, 1), c.want) << c.text << " " << c.findPartial << c.pickByText;
+    EXPECT_EQ(FindCardForward(c.text, 0, 1, c.pickByText), c.want) << c.text << " " << c.findPartial << c.pickByText;
   }
 }
 

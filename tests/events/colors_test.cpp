@@ -110,7 +110,6 @@ TEST_F(ColorFormTest, AChangedTypeColourIsStoredAndPaintedUntilOK) {
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_EQ(repaints, 3);  // before each round, and once after
   EXPECT_EQ(Stored().TypeColors[1], 0x123456);
-  EXPECT_EQ(State.CommandKey, 0);
 }
 
 TEST_F(ColorFormTest, AGridColourShowsItsViewUntilOKRestoresTheOneTheUserHad) {
@@ -177,7 +176,6 @@ TEST_F(ColorFormTest, EscLeavesTheColoursAsOKDoes) {
   });
   RunColorSettings({});
   EXPECT_EQ(ui.Pending(), 0u);
-  EXPECT_EQ(State.CommandKey, 0);
 }
 
 TEST_F(ColorFormTest, DefaultsAreRestored) {

@@ -1087,11 +1087,12 @@ TEST_F(EditorSaveTest, PeopleTypeAndProjectBoxesExpandRecallAndAsk) {
   // A project not in the list: asked; "no" empties it in the log; "yes"
   // opens the card editor for a new card of that id.
   FormEntries.CardEditor = [](const TCardEditorRequest& request) {
-    EXPECT_EQ(State.CommandKey, 'M');
+    EXPECT_EQ(request.Mode, TCardEditMode::kNew);
     EXPECT_EQ(request.CardId, "ZED");
     Records.CardRec = TCardRecord{};
     Records.CardRec.CardId = "ZED";
     Cards.CurrentCardNum = 4;
+    return TCardEditorResult{};
   };
   New(10, [&](TSchedEdit& f) {
     Type(f.Project, "zed", f.Description);
@@ -1416,12 +1417,11 @@ TEST_F(EditorSaveTest, TheCloseBoxLeavesAsCancelDoes) {
         f.Description->SetFocus();
         SimulateTyping(f.Description, "Lunch");
       }
-      State.CommandKey = 0;
       f.Close();  // what the close box does
       platform::PumpEvents();
       if (c.closes) {
         EXPECT_EQ(f.ModalResult(), mrCancel);
-        EXPECT_EQ(State.CommandKey, ckEditorCancelled);
+        EXPECT_TRUE(f.ClosedByCancel());
         EXPECT_FALSE(EditorOpener.EditAccepted);
       } else {
         EXPECT_EQ(f.ModalResult(), mrNone);

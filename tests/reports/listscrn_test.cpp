@@ -389,7 +389,7 @@ TEST_F(ListScreenTest, ARecurringEventAsksWhetherTheDayOrTheSeriesIsEdited) {
       ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
       if (c.key != 0)
         ui.Form("TSchedEdit", [&](TForm& f) {
-          seen = State.CommandKey;
+          seen = static_cast<TSchedEdit&>(f).CommandKey();
           static_cast<TSchedEdit&>(f).CancelBtn->Click();
         });
       w.RptListDblClick(w.RptList);

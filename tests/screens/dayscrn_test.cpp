@@ -463,13 +463,13 @@ TEST_F(DayScreenTest, NewEventsRepeatForABatchAndTheCardListFollowsTheEdit) {
     // list printed; the second run is cancelled.
     ui.Form("TSchedEdit", [&](platform::TForm& f) {
       auto& e = static_cast<TSchedEdit&>(f);
-      runs.emplace_back(State.CommandKey, WriterState.SelectedRecNum);
+      runs.emplace_back(static_cast<TSchedEdit&>(f).CommandKey(), WriterState.SelectedRecNum);
       e.Description->SetText("Phone the bank");
       EditorOpener.ProjectListRequest = 2;
       e.OKbtn->Click();
     });
     ui.Form("TSchedEdit", [&](platform::TForm& f) {
-      runs.emplace_back(State.CommandKey, WriterState.SelectedRecNum);
+      runs.emplace_back(static_cast<TSchedEdit&>(f).CommandKey(), WriterState.SelectedRecNum);
       static_cast<TSchedEdit&>(f).CancelBtn->Click();
     });
   });
@@ -620,7 +620,7 @@ TEST_F(DayScreenTest, DragOnTheTimeBarMakesAnEventForTheRange) {
     ui.Form("TSchedEdit", [&](platform::TForm& f) {
       shownBegin = Records.EventRec.BeginTime;
       shownEnd = Records.EventRec.EndTime;
-      shownKey = State.CommandKey;
+      shownKey = static_cast<TSchedEdit&>(f).CommandKey();
       f.SetModalResult(platform::mrCancel);
     });
   });
@@ -838,7 +838,7 @@ TEST_F(DayScreenTest, ADoubleClickInTheDayViewOpensTheEditorOnTheLine) {
   }, [&](test::TestUi& ui) {
     for (int i = 0; i < 2; ++i)
       ui.Form("TSchedEdit", [&](platform::TForm& f) {
-        seen.push_back({WriterState.SelectedRecNum, State.CommandKey, Records.EventRec.Description[0].str()});
+        seen.push_back({WriterState.SelectedRecNum, static_cast<TSchedEdit&>(f).CommandKey(), Records.EventRec.Description[0].str()});
         f.SetModalResult(platform::mrCancel);
       });
   });

@@ -314,7 +314,7 @@ TEST_F(DragDropWindowTest, EditMoveEventsMovesTheSelectedEventsToTheDateTaken) {
   SelectLine("Inventory");
   SelectLine("Fair", true);
   const int32_t target = DayNumberOfDate(2024, 4, 2);
-  FormEntries.MaintenanceDialog = [target] { MoveTargetDate = target; };
+  FormEntries.MaintenanceDialog = [target](char) { MoveTargetDate = target; };
   w->EditMoveEventsClick(nullptr);
   EXPECT_EQ(Record(a).BeginDate, target);
   EXPECT_EQ(Record(b).BeginDate, target);
@@ -324,7 +324,7 @@ TEST_F(DragDropWindowTest, EditMoveEventsMovesTheSelectedEventsToTheDateTaken) {
   EXPECT_FALSE(ListShows("Inventory"));
   // Cancelled, or the selected day itself: nothing moves.
   for (const int32_t t : {0, int32_t(today_)}) {
-    FormEntries.MaintenanceDialog = [t] { MoveTargetDate = t; };
+    FormEntries.MaintenanceDialog = [t](char) { MoveTargetDate = t; };
     SelectLine("Lunch");
     const std::string before = test::ReadFile(Paths.SchedPath.str());
     w->EditMoveEventsClick(nullptr);
@@ -410,7 +410,7 @@ TEST_F(DragDropWindowTest, TheSmallCalendarsShowWhileADragIsNearThem) {
   test::TestUi ui;
   char key = 0;
   ui.Form("TSchedEdit", [&](TForm& f) {
-    key = State.CommandKey;
+    key = static_cast<TSchedEdit&>(f).CommandKey();
     static_cast<TSchedEdit&>(f).CancelBtn->Click();
   });
   EventPicked = 0;

@@ -479,7 +479,7 @@ TEST_F(EventClipboardTest, NoEntryPointWritesWithoutThePermission) {
     SelectInList({"Board meeting"});
     w->DelPressed(w->DailyListBox);
     unchanged("delete key");
-    FormEntries.MaintenanceDialog = [this] { MoveTargetDate = today_ + 4; };
+    FormEntries.MaintenanceDialog = [this](char) { MoveTargetDate = today_ + 4; };
     SelectInList({"Board meeting"});
     w->EditMoveEventsClick(nullptr);
     FormEntries.MaintenanceDialog = nullptr;

@@ -225,8 +225,7 @@ class EventCommandTest : public CommandPatternTest {
     CommandPatternTest::TearDown();
   }
   bool Run(char key, TEventSender sender = TEventSender::kOther) {
-    State.CommandKey = key;
-    return RunEventCommand(window_, links_, sender);
+    return RunEventCommand(window_, links_, sender, key);
   }
 
   TCommandLetters L;

@@ -90,6 +90,7 @@ class MainWindowKeysTest : public testing::Test {
   void TearDown() override {
     if (MonthScreen != nullptr) MonthScreen->Free();
     for (TEntry<void(TObject*)>* e : noted_) *e = nullptr;
+    for (TEntry<void(TObject*, char)>* e : notedWithKey_) *e = nullptr;
     MainCommands.ToggleDeleteTag = nullptr;
     MainCommands.FillDayList = nullptr;
     FormEntries.DayScreen = nullptr;
@@ -109,7 +110,12 @@ class MainWindowKeysTest : public testing::Test {
     entry = [this, what](TObject*) { calls.push_back(what); };
     noted_.push_back(&entry);
   }
+  void Note(TEntry<void(TObject*, char)>& entry, std::string what) {
+    entry = [this, what](TObject*, char) { calls.push_back(what); };
+    notedWithKey_.push_back(&entry);
+  }
   std::vector<TEntry<void(TObject*)>*> noted_;
+  std::vector<TEntry<void(TObject*, char)>*> notedWithKey_;
   TMonthScreen* Open(std::vector<std::string> args = {"/TU=AB"}) {
     StartupInput.Args = std::move(args);
     MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
@@ -262,7 +268,6 @@ TEST_F(MainWindowKeysTest, TheEditAndToDoButtonsOpenTheirCommands) {
   w->DailyListBox->SetSelected(1, false);
   w->OldBtn->Click();
   EXPECT_EQ(calls, (std::vector<std::string>{"open line"}));
-  EXPECT_EQ(State.CommandKey, L.Edit);
   calls.clear();
   w->DailyListBox->SetSelected(1, true);
   w->OldBtn->Click();
@@ -355,7 +360,7 @@ TEST_F(MainWindowKeysTest, MakeLetterOpensTheEditorForANewEventAndCtrlFKeysSortT
   {
     ScriptedUi ui;
     ui.Form("TSchedEdit", [&](TForm& f) {
-      letter = State.CommandKey;
+      letter = static_cast<TSchedEdit&>(f).CommandKey();
       running = Command.CommandRunning;
       f.Close();
     });

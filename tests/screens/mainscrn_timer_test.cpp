@@ -350,7 +350,7 @@ TEST_F(MainTimerTest, AcceptedNoticeOpensTheEditorOnItsRecord) {
     ui.Message(1);
     ui.Form("TSchedEdit", [&](platform::TForm& f) {
       opened = WriterState.SelectedRecNum;
-      letter = State.CommandKey;
+      letter = static_cast<TSchedEdit&>(f).CommandKey();
       EXPECT_FALSE(State.LogMode);
       f.Close();
     });
@@ -914,7 +914,7 @@ TEST_F(MainTimerTest, SecondDirectoryMergeRunsOnceWhenAskedFor) {
   Open();
   int merged = 0, reindexed = 0;
   MainCommands.SyncSecondDataDir = [&] { ++merged; };
-  MainCommands.ToolsDeleteClick = [&](platform::TObject* s) {
+  MainCommands.ToolsDeleteClick = [&](platform::TObject* s, char) {
     EXPECT_EQ(s, MonthScreen->MenuItem("FileIndex"));
     ++reindexed;
   };

@@ -307,7 +307,7 @@ class MenuWindow : public testing::Test {
       editedFile_ = file;
       opened_.push_back({"FormatFileEditor", kind});
     };
-    FormEntries.RestoreBackup = [this](int n) { opened_.push_back({"RestoreBackup" + std::to_string(n), State.CommandKey}); };
+    FormEntries.RestoreBackup = [this](int n) { opened_.push_back({"RestoreBackup" + std::to_string(n), 0}); };
   }
 
   void TearDown() override {
@@ -354,16 +354,19 @@ class MenuWindow : public testing::Test {
   // The letter a form is opened with: the one its request or argument
   // carries, else the one left in the shared state.
   static char LetterOf(const TViewFilterRequest& r) { return r.SecondPeopleFilter ? 'F' : 0; }
+  static char LetterOf(const TCardEditorRequest& r) { return r.Mode == TCardEditMode::kNew ? 'M' : 'E'; }
+  static char LetterOf(char letter) { return letter; }
   template <class... Args>
   static char LetterOf(const Args&...) { return State.CommandKey; }
 
-  template <class... Args>
-  void Record(TEntry<void(Args...)>& entry, const std::string& name) {
-    entry = [this, name](Args... args) {
+  template <class R, class... Args>
+  void Record(TEntry<R(Args...)>& entry, const std::string& name) {
+    entry = [this, name](Args... args) -> R {
       opened_.push_back({name, LetterOf(args...)});
       // Locks held while the form is open.
       locksHeld_ = platform::FileExists(LockFilePath("SCHED")) &&
                    platform::FileExists(LockFilePath("LOCATELK"));
+      if constexpr (!std::is_void_v<R>) return R{};
     };
   }
   std::string JoinData(const std::string& name) { return (prog_.path() / name).string(); }
@@ -413,8 +416,8 @@ TEST_F(MenuWindow, EachMenuItemOpensItsFormWithItsLetter) {
       {"ViewEmp", {{"ViewFilter", 0}}},
       {"SearchReport", {{"HuntDialog", 0}}},
       {"PrjctHunt", {{"CardReport", 0}}},
-      {"prjctBill", {{"CardReport", 'B'}}},
-      {"prjctInvoice", {{"CardReport", 'I'}}},
+      {"prjctBill", {{"CardReport", 0}}},
+      {"prjctInvoice", {{"CardReport", 0}}},
       {"InterOfficeSend", {{"BoardWindow", 0}}},
       {"EditIncExpCat", {{"CategoryEditor", 0}}},
       {"EditConfig", {{"ConfigEditor", 0}}},
@@ -512,7 +515,8 @@ TEST_F(MenuWindow, TheCardCommandsOpenWhatThePickListAnswers) {
     };
     FormEntries.CardEditor = [&](const TCardEditorRequest& request) {
       seen.emplace_back("CardEditor", Cards.CurrentCardNum, request.CardId, ProjectPlanMode);
-      EXPECT_EQ(State.CommandKey, std::string(c.item) == "PrjctMake" ? 'M' : 'E');
+      EXPECT_EQ(request.Mode, std::string(c.item) == "PrjctMake" ? TCardEditMode::kNew : TCardEditMode::kEdit);
+      return TCardEditorResult{};
     };
     Click(c.item);
     if (c.form == nullptr) {
@@ -585,15 +589,16 @@ TEST_F(MenuWindow, CommandsSetTheModesTheirFormsRead) {
   uint8_t typeSeen = 99;
   FormEntries.CardReport = [&] { typeSeen = Records.ProjReportParams.ReportType; };
   Records.ProjReportParams.DefaultType = 5;
-  State.CommandKey = GetText(926)[0];
-  MonthScreen->PrjctHuntClick(nullptr);
+  MonthScreen->CardReportFor(nullptr, GetText(926)[0]);
   EXPECT_EQ(typeSeen, 3);
-  State.CommandKey = GetText(923)[0];
-  MonthScreen->PrjctHuntClick(nullptr);
+  MonthScreen->CardReportFor(nullptr, GetText(923)[0]);
   EXPECT_EQ(typeSeen, 0);
-  State.CommandKey = 0;
   Click("PrjctHunt");
   EXPECT_EQ(typeSeen, 5);
+  Click("prjctInvoice");
+  EXPECT_EQ(typeSeen, 3);
+  Click("prjctBill");
+  EXPECT_EQ(typeSeen, 0);
   EXPECT_TRUE(ui.Shown().empty());
 }
 
@@ -746,10 +751,8 @@ TEST_F(MenuWindow, QuickSearchItemsFocusTheLocateBoxUnlessTheSearchLetterIsGiven
   Click("ViewReport");
   EXPECT_TRUE(opened_.empty());
   EXPECT_TRUE(w->QuickLocate->Focused());
-  State.CommandKey = GetText(263)[0];
-  Click("ViewReport");
-  EXPECT_EQ(opened_, (std::vector<TOpened>{{"HuntDialog", GetText(263)[0]}}));
-  EXPECT_EQ(State.CommandKey, 0);
+  w->SearchReport(w->MenuItem("ViewReport"), GetText(263)[0]);
+  EXPECT_EQ(opened_, (std::vector<TOpened>{{"HuntDialog", 0}}));
 }
 
 TEST_F(MenuWindow, LogMenuSwitchesTheViewsData) {
@@ -783,9 +786,8 @@ TEST_F(MenuWindow, DigitKeysChangeTheEmployeeShown) {
   };
   const Case cases[] = {{'1', 0, 1}, {'5', 4, 15}, {'3', 4, 15}, {'0', 0, 0}, {'2', 0, 2}, {'2', 2, 2}};
   for (const Case& c : cases) {
-    State.CommandKey = c.key;
     Command.LastKeyShift = c.shift;
-    w->ViewEmpClick(nullptr);
+    w->ChooseViewPeople(nullptr, c.key);
     EXPECT_EQ(State.ViewEmployeeIndex, c.shown) << c.key << " shift " << int(c.shift);
   }
   // After a view of several people (the filter dialog's person filter) a
@@ -793,9 +795,8 @@ TEST_F(MenuWindow, DigitKeysChangeTheEmployeeShown) {
   for (char key : {'0', '2'}) {
     State.ViewEmployeeIndex = 0;
     Records.ViewFilter.PersonFilter = "MU,AB";
-    State.CommandKey = key;
     Command.LastKeyShift = 0;
-    w->ViewEmpClick(nullptr);
+    w->ChooseViewPeople(nullptr, key);
     EXPECT_EQ(State.ViewEmployeeIndex, key - '0') << key;
     EXPECT_TRUE(Records.ViewFilter.PersonFilter.empty()) << key;
     EXPECT_EQ(ViewFilterText(), key == '0' ? "" : GetText(32) + " " + MainConfig.EmployeeInitials[1].str()) << key;
@@ -971,7 +972,7 @@ TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHoldWhenTheyOpen) {
   EXPECT_TRUE(w->MenuItem("FileRestore2")->Visible());
   EXPECT_FALSE(w->MenuItem("FileRestore0")->Visible());
   Click("FileRestore2");
-  EXPECT_EQ(opened_, (std::vector<TOpened>{{"RestoreBackup2", '2'}}));
+  EXPECT_EQ(opened_, (std::vector<TOpened>{{"RestoreBackup2", 0}}));
   EXPECT_TRUE(w->WeekBtn->Enabled());
 }
 

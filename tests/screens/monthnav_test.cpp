@@ -294,7 +294,7 @@ TEST_F(MonthNavigationTest, GoingToADayOfAnotherMonthSelectsItEverywhere) {
   TMonthScreen* w = Open();
   ASSERT_FALSE(State.FatalStop);
   int32_t target = 0;
-  FormEntries.MaintenanceDialog = [&target] {  // the date dialog, answered with `target`
+  FormEntries.MaintenanceDialog = [&target](char) {  // the date dialog, answered with `target`
     State.SelectedDay = target;
     SetLogFileNames(target);
   };

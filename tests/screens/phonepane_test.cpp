@@ -187,19 +187,22 @@ TEST_F(PhonePaneTest, DoubleClicksOpenTheCardEditorOnTheCardOrANewOne) {
   struct Opened {
     int16_t kind;
     int32_t num;
-    char key;
+    TCardEditMode mode;
   };
   std::vector<Opened> opened;
-  FormEntries.CardEditor = [&](const TCardEditorRequest&) { opened.push_back({Cards.CardFileKind, Cards.CurrentCardNum, State.CommandKey}); };
+  FormEntries.CardEditor = [&](const TCardEditorRequest& r) {
+    opened.push_back({Cards.CardFileKind, Cards.CurrentCardNum, r.Mode});
+    return TCardEditorResult{};
+  };
   Pick("DAVIS");
   w_->phoneListDblClick(w_->PhoneList);
   w_->phoneListDblClick(w_->phoneListNewBtn);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0].kind, kPhoneBookCards);
   EXPECT_EQ(opened[0].num, 4);
-  EXPECT_EQ(opened[0].key, 'E');
+  EXPECT_EQ(opened[0].mode, TCardEditMode::kEdit);
   EXPECT_EQ(opened[1].num, 5);
-  EXPECT_EQ(opened[1].key, CommandLetters().Make);
+  EXPECT_EQ(opened[1].mode, TCardEditMode::kNew);
   EXPECT_EQ(Cards.CardFileKind, kProjectCards);
   EXPECT_FALSE(Command.PhoneCardEditing);
 }

@@ -172,7 +172,7 @@ class PickWindowTest : public testing::Test {
   void ExpectEditor(TestUi& ui, EditorCall& call) {
     ui.Form("TSchedEdit", [&call](TForm& f) {
       ++call.shown;
-      call.letter = State.CommandKey;
+      call.letter = static_cast<TSchedEdit&>(f).CommandKey();
       call.rec = WriterState.SelectedRecNum;
       // The editor takes the presets into the new event.
       call.begin = Records.EventRec.BeginTime;

@@ -440,7 +440,7 @@ TEST_F(WeekScreenTest, TheScreenOpensOnItsWeekAnswersItsKeysAndIsPicturedInEachV
       char keySeen = 0;
       bool fromView = false;
       editorUi.Form("TSchedEdit", [&](TForm& f) {
-        keySeen = State.CommandKey;
+        keySeen = static_cast<TSchedEdit&>(f).CommandKey();
         fromView = EditorOpener.OpenedFromView;
         static_cast<TSchedEdit&>(f).CancelBtn->Click();
       });
@@ -461,7 +461,6 @@ TEST_F(WeekScreenTest, TheScreenOpensOnItsWeekAnswersItsKeysAndIsPicturedInEachV
   });
   EXPECT_EQ(State.SelectedDay, entry);
   EXPECT_FALSE(WeekScreenOpen);
-  EXPECT_EQ(State.CommandKey, 0);
 }
 
 TEST_F(WeekScreenTest, ADragInTheDescriptionViewMovesTheEventToTheDayItIsDroppedOn) {
@@ -573,7 +572,7 @@ TEST_F(WeekScreenTest, ARangeDraggedAlongAPersonRowMakesANewEventOfThatPersonInT
       seen.end = ParseTime(e.EndTime->GetText());
       seen.date = e.BeginDate->GetText();
       seen.people = e.Emplye->GetText();
-      seen.key = State.CommandKey;
+      seen.key = e.CommandKey();
       e.Description->SetText("Planning");
       e.OKbtn->Click();
     });
@@ -703,7 +702,7 @@ TEST_F(WeekScreenTest, PressesReleasesAndDoubleClicksOnTheDescriptionView) {
     test::TestUi ui;
     auto capture = [&](TForm& f) {
       auto& e = static_cast<TSchedEdit&>(f);
-      opened = {std::string(1, State.CommandKey), e.BeginDate->GetText(), e.Description->Lines()->Count() > 0 ? e.Description->Lines()->Strings(0) : ""};
+      opened = {std::string(1, e.CommandKey()), e.BeginDate->GetText(), e.Description->Lines()->Count() > 0 ? e.Description->Lines()->Strings(0) : ""};
       e.CancelBtn->Click();
     };
     ui.Form("TSchedEdit", capture);
