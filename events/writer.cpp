@@ -58,6 +58,17 @@ using platform::IoStatus;
 // CalRecNum of a write that writes no record.
 constexpr int32_t kSkipMark = -888;
 
+// What a step of the write left: whether it did its part, and the record as
+// it left it (the item as written; after a one-time copy of an occurrence the
+// series as it gave the day up, or in a zip the copy; after a failure the
+// record as far as the step came with it).
+struct TRecordStep {
+  bool Ok = false;
+  TEventRecord Record;
+};
+
+TRecordStep WriteItemRecord(const TEventRecord& item, int32_t day);
+
 TEventRecord g_stash;
 bool g_stashHeld = false;
 
@@ -177,14 +188,15 @@ TStoredLook LookForStoredItem(std::string_view dafPath, int32_t n, const TEventR
   return ours ? TStoredLook::kThere : TStoredLook::kNotThere;
 }
 
-// Writes the new item in EventRec where an earlier save stored it, as
+// Writes the new item `item` where an earlier save stored it, as
 // record n of the set `dafPath`, keeping the stamp it was stored with: in
 // place, with its index entry, key and quick record; a log item whose date
 // was changed to another month since goes to that month's log and the
 // earlier copy is marked deleted. For the write it counts as an item
 // loaded from that record; it is new again afterwards (its postings are
 // those of a new item).
-bool AppendInPlaceOf(std::string_view dafPath, int32_t n, int16_t entryDate, int16_t entryTime) {
+TRecordStep AppendInPlaceOf(std::string_view dafPath, int32_t n, int16_t entryDate, int16_t entryTime,
+                            const TEventRecord& item, int32_t day) {
   TWriterState& S = WriterState;
   ScopedRestore<bool> notNew(State.NewItem, false);
   ScopedRestore<FileSlot> loadedFrom(Paths.EditEventPath, FileSlot(dafPath));
@@ -192,7 +204,7 @@ bool AppendInPlaceOf(std::string_view dafPath, int32_t n, int16_t entryDate, int
   S.SavedEntryDate = entryDate;
   S.SavedEntryTime = entryTime;
   S.SavedHomeRecNum = n;
-  return AppendEventRecord();
+  return WriteItemRecord(item, day);
 }
 
 void TellUnknownOutcome() { ShowDialog(GetText(3129), 0, GetText(29)); }
@@ -235,9 +247,8 @@ TEventRecord BuildLogCopy(TEventRecord copy, bool oneTimeCopy) {
   copy.Glyph.clear();
   copy.ItemFlags = uint8_t(copy.ItemFlags & ~ifZipped);
 
-  // The editor's routines work on EventRec in log mode.
+  // The editor's money routines work on its boxes in log mode.
   ScopedRestore logMode(State.LogMode, true);
-  ScopedRestore keep(Records.EventRec, copy);
   if (!copy.Category.empty()) ApplyCategory(TrimStr(copy.Category.view()), 0);
   if (copy.ProjectNum.empty() && !TrimStr(b.BeginTime).empty() && !TrimStr(b.EndTime).empty()) {
     ComputeHours();
@@ -304,7 +315,6 @@ void PostWrittenAmounts(const TEventRecord& posted, bool toProject, bool toAccou
     if (!chequeOut) oldAccount -= S.OldTax;
     if (posted.GL1Sign == "-" && !IsEventType(posted, etCheque)) oldAccount = -oldAccount;
     if (newCopy) oldAccount = 0;
-    Records.EventRec = posted;
     S.OldPostedAmount = oldAccount;
     PostAccountEntry(posted);
     S.OldPostedAmount = noted;
@@ -388,9 +398,16 @@ bool IsLongNoteCompanion(const TEventRecord& first, const TEventRecord& second) 
 // ---------------------------------------------------------------------------
 // The record steps
 
-bool AppendEventRecord() {
+namespace {
+
+// The record steps of the write: `item` written at WriterState.CalRecNum of
+// Paths.WriteEventPath (appended for a new item or clone) with its index
+// entry, with the one-time-copy (of the occurrence on `day`), month-move and
+// clone adjustments. WriterState.CalRecNum -888 writes nothing. Not Ok when a
+// file could not be written (reported).
+TRecordStep WriteItemRecord(const TEventRecord& item, int32_t day) {
   TWriterState& S = WriterState;
-  TEventRecord rec = Records.EventRec;
+  TEventRecord rec = item;
   const std::string daf = Paths.WriteEventPath.str();
 
   // One occurrence of a recurring event becomes an item of its own: the copy
@@ -398,44 +415,43 @@ bool AppendEventRecord() {
   if (S.OneTimeCopy && !S.CloneMode) {
     const int32_t series = S.CalRecNum;
     TEventRecord copy = rec;
-    MakeOccurrence(copy, State.SelectedDay);
+    MakeOccurrence(copy, day);
     Restamp(copy, State.CurrentUserInitials, State.Today);
     if (S.ZipMode) copy.DragForward = 0;
     copy.HomeRecNum = NextRecordNumber(daf);
     int32_t c = 0;
     // What the save changes after the append: the series gives the day up.
-    const int32_t day = State.SelectedDay;
     const TLaterStep step{daf, series, [day](const TEventRecord& s) {
                             return std::find(s.ExceptionDates.begin(), s.ExceptionDates.end(), day) !=
                                    s.ExceptionDates.end();
                           }};
     if (!AppendRecord(daf, copy, "WC1", c)) {
       NoteLaterStepOf(daf, c, step);
-      return false;
+      return {false, item};
     }
     // A series that cannot be written leaves the copy; the save done again
     // writes it there (core/calappend.h).
-    if (!ReadCalRecord(daf, series, "WC4").ok()) {
+    TEventRecord updated = item;
+    if (!ReadCalRecordInto(daf, series, updated, "WC4").ok()) {
       NoteUnfinishedAppend(daf, c, copy, step);
-      return false;
+      return {false, updated};
     }
-    AddExceptionDate(Records.EventRec, int16_t(State.SelectedDay));
-    Records.EventRec.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : S.EditRecNum;
-    const TEventRecord updated = Records.EventRec;
+    AddExceptionDate(updated, int16_t(day));
+    updated.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : S.EditRecNum;
     if (!WriteRecordAt(daf, series, updated, "WC4")) {
       NoteUnfinishedAppend(daf, c, copy, step);
-      return false;
+      return {false, updated};
     }
     if (S.ZipMode) {
       S.CalRecNum = c;
-      Records.EventRec = copy;
+      return {true, copy};
     }
-    return true;
+    return {true, updated};
   }
 
   // A zip marks the schedule item only after its log copy is written
   // (WriteEvent does both); nothing is written here.
-  if (S.ZipMode) return true;
+  if (S.ZipMode) return {true, item};
 
   const bool moved = State.LogMode && !State.NewItem && !S.CloneMode && S.CalRecNum != kSkipMark &&
                      !SamePath(Paths.LogPath.view(), Paths.EditEventPath.view());
@@ -451,8 +467,7 @@ bool AppendEventRecord() {
     Restamp(rec, State.CurrentUserInitials, State.Today);
     rec.ItemFlags = uint8_t(rec.ItemFlags & ~ifZipped);
   }
-  Records.EventRec = rec;
-  if (S.CalRecNum == kSkipMark) return true;
+  if (S.CalRecNum == kSkipMark) return {true, rec};
   const bool pair = WritesCompanion(rec, S.HasCompanion, State.LogMode);
 
   if (moved) {
@@ -461,7 +476,7 @@ bool AppendEventRecord() {
     const std::string oldDaf = Paths.EditEventPath.str();
     TEventRecord oldFirst, oldSecond;
     // The old copy as it stands, put back should its mark fail.
-    if (!ReadCalRecordInto(oldDaf, old, oldFirst, "WC54").ok()) return false;  // reported
+    if (!ReadCalRecordInto(oldDaf, old, oldFirst, "WC54").ok()) return {false, rec};  // reported
     const bool oldPair =
         pair && PeekRecord(oldDaf, old + 1, oldSecond) && IsLongNoteCompanion(oldFirst, oldSecond);
     int32_t n = 0;
@@ -478,7 +493,7 @@ bool AppendEventRecord() {
       // What reached the new month is taken back, so that the item stays
       // once, in its old month.
       TakeBackFailedAppend(daf, n, pair ? 2 : 1, step);
-      return false;
+      return {false, rec};
     }
     S.CalRecNum = n;
     if (!MarkOldCopy(oldDaf, old, rec, "WC55") || (oldPair && !MarkOldCopy(oldDaf, old + 1, oldSecond, "WC55c"))) {
@@ -489,10 +504,9 @@ bool AppendEventRecord() {
       std::vector<TEventRecord> olds{oldFirst};
       if (oldPair) olds.push_back(oldSecond);
       if (!TakeBackAppendedMove(daf, n, pair ? 2 : 1, oldDaf, old, olds)) NoteUnfinishedAppend(daf, n, rec, step);
-      return false;
+      return {false, rec};
     }
-    Records.EventRec = rec;
-    return true;
+    return {true, rec};
   }
 
   if (appended) {
@@ -500,16 +514,15 @@ bool AppendEventRecord() {
     if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) {
       // 0 when nothing was written; otherwise the record may be stored.
       S.CalRecNum = n;
-      return false;
+      return {false, rec};
     }
     if (n != S.CalRecNum) {
       // Cannot happen under the set's lock; keep the record's own number right.
       S.CalRecNum = S.EditRecNum = n;
       rec.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : n;
-      if (!WriteRecordAt(daf, n, rec, "WC6")) return false;
+      if (!WriteRecordAt(daf, n, rec, "WC6")) return {false, rec};
     }
-    Records.EventRec = rec;
-    return true;
+    return {true, rec};
   }
 
   if (pair) {
@@ -519,38 +532,40 @@ bool AppendEventRecord() {
     const int32_t n = S.CalRecNum;
     TEventRecord stored, next;
     if (PeekRecord(daf, n, stored) && PeekRecord(daf, n + 1, next) && IsLongNoteCompanion(stored, next)) {
-      if (!WriteRecordAt(daf, n, rec, "WC6")) return false;
-      if (!WriteRecordAt(daf, n + 1, CompanionOf(rec), "WC6c")) return false;
-      Records.EventRec = rec;
-      return true;
+      if (!WriteRecordAt(daf, n, rec, "WC6")) return {false, rec};
+      if (!WriteRecordAt(daf, n + 1, CompanionOf(rec), "WC6c")) return {false, rec};
+      return {true, rec};
     }
     int32_t m = 0;
-    if (!AppendPair(daf, rec, m)) return false;
+    if (!AppendPair(daf, rec, m)) return {false, rec};
     S.CalRecNum = m;
-    if (PeekRecord(daf, n, stored) && !MarkOldCopy(daf, n, stored, "WC55")) return false;
-    Records.EventRec = rec;
-    return true;
+    if (PeekRecord(daf, n, stored) && !MarkOldCopy(daf, n, stored, "WC55")) return {false, rec};
+    return {true, rec};
   }
 
-  if (!WriteRecordAt(daf, S.CalRecNum, rec, "WC6")) return false;
-  Records.EventRec = rec;
-  return true;
+  if (!WriteRecordAt(daf, S.CalRecNum, rec, "WC6")) return {false, rec};
+  return {true, rec};
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The writer
 
 namespace {
 
-// The write of the item in Records.EventRec, as WriterState and State say.
-bool WriteHeldItem() {
+// The write of `item` as WriterState and State say (a one-time copy of the
+// occurrence on `day`): Ok when it was written with all its postings, and the
+// item as the write left it.
+TRecordStep WriteHeldItem(const TEventRecord& item, int32_t day) {
   TWriterState& S = WriterState;
+  TEventRecord held = item;
   S.Saved = false;
   S.EventLockName.clear();
   LockBusy = 0;
   if (S.ZipMode) EditorBoxes.Amount.clear();
 
-  const int16_t begin = Records.EventRec.BeginDate;
+  const int16_t begin = held.BeginDate;
   if ((S.ZipMode || State.LogMode) && begin != 0) {
     SetLogFileNames(begin);
     if (!platform::FileExists(Paths.LogPath.view())) {
@@ -559,7 +574,7 @@ bool WriteHeldItem() {
       ShowDialog(GetText(425) + " " + std::string(MonthNameText(MonthOf(begin))) + " " + year + ".", 0,
                  GetText(29));
       S.EventLockName = "X";
-      return false;
+      return {false, held};
     }
   }
   if (State.LogMode) {
@@ -570,15 +585,15 @@ bool WriteHeldItem() {
     Paths.WriteEventPath = Paths.SchedPath;
   }
   ScopedLocks eventLock;
-  if (!eventLock.Take(S.EventLockName, "SEWC1")) return false;
+  if (!eventLock.Take(S.EventLockName, "SEWC1")) return {false, held};
 
   {
-    const TEventRecord& rec = Records.EventRec;
+    const TEventRecord& rec = held;
     if (rec.IsPrivate != 0 && !(rec.Owner == State.CurrentUserInitials) &&
         !PersonInEvent(rec, State.CurrentUserInitials.view())) {
       eventLock.Release();
       ShowDialog(GetText(1907), 0, GetText(29));
-      return false;
+      return {false, held};
     }
   }
 
@@ -607,7 +622,7 @@ bool WriteHeldItem() {
           // Still not known: appending now could store it twice.
           eventLock.Release();
           TellUnknownOutcome();
-          return false;
+          return {false, held};
       }
     }
   }
@@ -621,8 +636,8 @@ bool WriteHeldItem() {
     if (PersonalConfig.ZipOption == 0) {
       S.EditRecNum = std::abs(S.SelectedRecNum);
       S.CalRecNum = S.EditRecNum;
-      if (!ReadCalRecord(Paths.SchedPath.view(), S.EditRecNum, "SEWC5").ok()) return false;
-      TEventRecord& rec = Records.EventRec;
+      if (!ReadCalRecordInto(Paths.SchedPath.view(), S.EditRecNum, held, "SEWC5").ok()) return {false, held};
+      TEventRecord& rec = held;
       stash = rec;
       PrepareDirectZipBoxes(rec);
       if (!rec.ProjectNum.empty()) {
@@ -630,9 +645,9 @@ bool WriteHeldItem() {
         // A card that cannot be looked up or read stops the zip before
         // anything is written (reported): its time would miss the card.
         FindCardForward(rec.ProjectNum.view(), 0, 1);
-        if (!IsCardNumber(Cards.CurrentCardNum) && LastIOResult != 0) return false;
+        if (!IsCardNumber(Cards.CurrentCardNum) && LastIOResult != 0) return {false, held};
         if (IsCardNumber(Cards.CurrentCardNum)) {
-          if (!ReadCard(Cards.CurrentCardNum, "SEFR1").ok()) return false;
+          if (!ReadCard(Cards.CurrentCardNum, "SEFR1").ok()) return {false, held};
           LoadProjectDefaults();
         }
       }
@@ -644,13 +659,13 @@ bool WriteHeldItem() {
     } else {
       // The item as the editor loaded it, when the stash holds this item;
       // otherwise the item as it is now.
-      if (!PeekRecord(Paths.SchedPath.view(), std::abs(S.SelectedRecNum), stash)) return false;
+      if (!PeekRecord(Paths.SchedPath.view(), std::abs(S.SelectedRecNum), stash)) return {false, held};
       if (g_stashHeld && g_stash.Owner == stash.Owner && g_stash.EntryDate == stash.EntryDate &&
           g_stash.EntryTime == stash.EntryTime)
         stash = g_stash;
     }
-    TEventRecord copy = Records.EventRec;
-    if (S.OneTimeCopy) MakeOccurrence(copy, State.SelectedDay);
+    TEventRecord copy = held;
+    if (S.OneTimeCopy) MakeOccurrence(copy, day);
     Restamp(copy, State.CurrentUserInitials, State.Today);
     logCopy = BuildLogCopy(copy, S.OneTimeCopy);
   }
@@ -658,7 +673,7 @@ bool WriteHeldItem() {
   // The locks of the postings, taken now: either all of them, or nothing is
   // written.
   const bool appended = State.NewItem || S.CloneMode;
-  const TEventRecord entry = S.ZipMode ? logCopy : Records.EventRec;
+  const TEventRecord entry = S.ZipMode ? logCopy : held;
   const bool toProject = PostsToProject(entry, appended);
   const bool toAccounts = !entry.GL1.empty();
   ScopedLocks more;
@@ -668,7 +683,7 @@ bool WriteHeldItem() {
     const std::string holder = LastLockHolder();
     eventLock.Release();
     ShowDialog(NotSavedMessage(holder), 0, GetText(29));
-    return false;
+    return {false, held};
   }
   // A failed step returns: `more`, then the event lock, are released.
 
@@ -677,66 +692,70 @@ bool WriteHeldItem() {
     const std::string unreadable = UnreadablePostingCard(entry);
     if (!unreadable.empty()) {
       ShowDialog(unreadable, 0, GetText(29));
-      return false;
+      return {false, held};
     }
   }
 
   // The record.
-  const bool editedRecurring = Records.EventRec.Recurring != 0;
+  const bool editedRecurring = held.Recurring != 0;
   const bool seriesChanged = S.OneTimeCopy && !S.CloneMode;
   const int32_t seriesNum = S.CalRecNum;
-  const TEventRecord item = Records.EventRec;
+  const TEventRecord toWrite = held;
   bool stored = false;
   {
     // A plain new item whose append may have stored it is looked for below,
     // and the user told here.
     ScopedRestore quiet(CalAppendTellsUnknown, !plainNew);
-    stored = storedBefore ? AppendInPlaceOf(storedBefore->Daf, storedBefore->RecNum, storedBefore->Record.EntryDate,
-                                            storedBefore->Record.EntryTime)
-                          : AppendEventRecord();
+    const TRecordStep step = storedBefore ? AppendInPlaceOf(storedBefore->Daf, storedBefore->RecNum,
+                                                            storedBefore->Record.EntryDate,
+                                                            storedBefore->Record.EntryTime, toWrite, day)
+                                          : WriteItemRecord(toWrite, day);
+    stored = step.Ok;
+    held = step.Record;
   }
   if (!stored) {
     // A write in place of an earlier save failed: the next save looks again.
-    if (!plainNew || storedBefore) return false;
+    if (!plainNew || storedBefore) return {false, held};
     // The append failed (reported). Once its record was being written it
     // may have reached the file all the same: the file is looked at before
     // the item counts as not saved.
     const std::string daf = Paths.WriteEventPath.str();
     const int32_t n = S.CalRecNum;
-    if (n < 1) return false;  // nothing was written
-    const TEventRecord wentOut = Records.EventRec;
+    if (n < 1) return {false, held};  // nothing was written
+    const TEventRecord wentOut = held;
     switch (LookForStoredItem(daf, n, wentOut)) {
       case TStoredLook::kNotThere:
-        return false;
+        return {false, held};
       case TStoredLook::kUnknown:
         S.UnknownAppend = {daf, n, wentOut};
         TellUnknownOutcome();
-        return false;
+        return {false, held};
       case TStoredLook::kThere:
         break;
     }
     // Stored: the rest of it (key, quick record, index entry) is written in
     // place.
-    Records.EventRec = item;
-    if (!AppendInPlaceOf(daf, n, wentOut.EntryDate, wentOut.EntryTime)) {
+    const TRecordStep inPlace = AppendInPlaceOf(daf, n, wentOut.EntryDate, wentOut.EntryTime, toWrite, day);
+    held = inPlace.Record;
+    if (!inPlace.Ok) {
       S.UnknownAppend = {daf, n, wentOut};
       TellUnknownOutcome();
-      return false;
+      return {false, held};
     }
   }
-  TEventRecord written = Records.EventRec;
+  TEventRecord written = held;
   int32_t tableNum = S.CalRecNum;
 
   // A zip: the log copy first, then the mark on the schedule item.
   if (S.ZipMode) {
     int32_t logNum = 0;
-    if (!AppendRecord(Paths.LogPath.view(), logCopy, "WC9", logNum)) return false;
+    if (!AppendRecord(Paths.LogPath.view(), logCopy, "WC9", logNum)) return {false, held};
     TEventRecord mark = stash;
     int32_t target = std::abs(S.SelectedRecNum);
     if (S.OneTimeCopy) {
-      target = S.CalRecNum;  // the copy AppendEventRecord appended
+      target = S.CalRecNum;  // the copy WriteItemRecord appended
       S.SelectedRecNum = target;
-      MakeOccurrence(mark, State.SelectedDay);
+      MakeOccurrence(mark, day);
       mark.Owner = State.CurrentUserInitials;
       mark.EntryTime = S.SavedEntryTime;
       mark.EntryDate = S.SavedEntryDate;
@@ -749,8 +768,8 @@ bool WriteHeldItem() {
     // The schedule item as it stands before its mark, put back should the
     // mark fail.
     const TEventRecord unmarked = S.OneTimeCopy ? written : stash;
-    Records.EventRec = mark;
-    if (!WriteCalRecord(Paths.SchedPath.view(), target, "WC9b").ok() ||
+    held = mark;
+    if (!WriteCalRecordFrom(Paths.SchedPath.view(), target, mark, "WC9b").ok() ||
         !WriteIndexSlot(Paths.SchedPath.view(), target, mark.BeginDate, IndexSpan(mark), 0, "WC12")) {
       // The zip did not happen: the item is put back unmarked and its log
       // copy taken back, so that the log holds no copy the card never got.
@@ -761,7 +780,7 @@ bool WriteHeldItem() {
                             [](const TEventRecord& r) { return (r.ItemFlags & ifZipped) != 0; }};
       if (!TakeBackAppendedMove(Paths.LogPath.view(), logNum, 1, Paths.SchedPath.view(), target, {unmarked}))
         NoteUnfinishedAppend(Paths.LogPath.view(), logNum, logCopy, step);
-      return false;
+      return {false, held};
     }
     written = mark;
     tableNum = target;
@@ -770,18 +789,13 @@ bool WriteHeldItem() {
 
   // The recurring-event table of the schedule.
   if (!State.LogMode && !S.OneTimeCopy) {
-    Records.EventRec = written;
     SetRecurEntry(tableNum, written, written.Recurring != 0 ? 0 : 1);
   }
 
   // Postings: the old amount as loaded off, the new one on.
   // Postings an earlier save left waiting for the drive come first.
-  Records.EventRec = S.ZipMode ? logCopy : written;
-  const TEventRecord posted = Records.EventRec;
-  if ((toProject || toAccounts) && PostingsWaiting() > 0) {
-    (void)MakeWaitingPostings(true);
-    Records.EventRec = posted;
-  }
+  const TEventRecord posted = S.ZipMode ? logCopy : written;
+  if ((toProject || toAccounts) && PostingsWaiting() > 0) (void)MakeWaitingPostings(true);
   PostWrittenAmounts(posted, toProject, toAccounts, S.ZipMode, S.CloneMode || S.ZipMode);
   more.Release();
   // The item is stored; a posting the drive did not take waits, and the
@@ -793,7 +807,6 @@ bool WriteHeldItem() {
   TEventRecord announced = written;
   if (seriesChanged && S.ZipMode) PeekRecord(Paths.SchedPath.view(), seriesNum, announced);
   const TUnsentNotices unsent = NotifyEventPeople(announced, S.EditRecNum);
-  Records.EventRec = written;
   // A table that cannot be read whole is reported as it is built.
   if (written.Recurring != 0 || seriesChanged || editedRecurring) (void)BuildRecurTable();
   if (S.ZipMode) {
@@ -801,22 +814,19 @@ bool WriteHeldItem() {
     SelectCalendarFiles();
     ClearZipStash();
   }
-  Records.EventRec = written;
   eventLock.Release();
   S.UnknownAppend = {};
   S.Saved = true;
   // A notice that could not be left is told now that the item is stored and
   // the schedule free; sending it again never writes the item again.
   TellUnsentNotices(unsent);
-  Records.EventRec = written;
-  return true;
+  return {true, written};
 }
 
 }  // namespace
 
 TWriteOutcome WriteEvent(const TWriteRequest& request) {
   TWriterState& S = WriterState;
-  ScopedRestore record(Records.EventRec, request.Record);
   ScopedRestore zip(S.ZipMode, request.ZipMode);
   ScopedRestore clone(S.CloneMode, request.CloneMode);
   ScopedRestore oneTime(S.OneTimeCopy, request.OneTimeCopy);
@@ -825,10 +835,11 @@ TWriteOutcome WriteEvent(const TWriteRequest& request) {
   S.EditRecNum = request.EditRecNum;
   S.CalRecNum = request.CalRecNum;
   State.NewItem = request.NewItem;
+  const TRecordStep written = WriteHeldItem(request.Record, State.SelectedDay);
   TWriteOutcome outcome;
-  outcome.Saved = WriteHeldItem();
+  outcome.Saved = written.Ok;
   outcome.RecNum = S.CalRecNum;
-  outcome.Record = Records.EventRec;
+  outcome.Record = written.Record;
   outcome.SelectedRecNum = S.SelectedRecNum;
   return outcome;
 }
@@ -1090,7 +1101,6 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
   ScopedRestore newItem(State.NewItem, true);
   ScopedRestore logMode(State.LogMode, log_);
   EventChanged = false;
-  Records.EventRec = rec;
   NoteLoadedItem(rec, 0, 0);
   S.EventLockName = log_ ? "LOG" : "SCHED";
   Paths.WriteEventPath = dafPath;
@@ -1151,7 +1161,6 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
     (void)CloseFiles();
     return TBatchAppend::kFailed;
   }
-  Records.EventRec = written;
 
   // The recurring-event table of the schedule.
   if (!log_) {
@@ -1172,7 +1181,6 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
   TellPostingsLeftWaiting();
 
   told_.push_back({written, n, !log_});
-  Records.EventRec = written;
   S.Saved = true;
   rec = written;
   ++count_;

@@ -53,7 +53,7 @@ struct TWriterState {
   // Modes of the write in hand (besides State.LogMode, State.NewItem and
   // State.ImportRunning): WriteEvent takes them from its request for its
   // write only; the editor's showing holds ZipMode and CloneMode while it
-  // shows, and AppendEventRecord's callers set them.
+  // shows.
   bool ZipMode = false;      // the schedule item is copied to the log and marked zipped
   bool CloneMode = false;    // the item is written as a new copy
   bool OneTimeCopy = false;  // the item is a one-time copy of an occurrence on State.SelectedDay
@@ -159,9 +159,9 @@ struct TWriteOutcome {
   int32_t SelectedRecNum = 0;  // the schedule record the pick leads to now (after a zip of an occurrence, its copy)
 };
 
-// Writes the item of `request` as described above; the record buffer
-// (Records.EventRec) is the writer's own while it writes and is left as
-// the caller had it. Saved when it was written with all its postings; not
+// Writes the item of `request` as described above; the item goes from step
+// to step of the write by argument, and the record buffer (Records.EventRec)
+// is left as the caller had it. Saved when it was written with all its postings; not
 // when it was refused (a missing log month, text 425; a private item of
 // others, text 1907), the user gave up the event lock, another lock could
 // not be had, or a card that its project posting changes could not be read
@@ -176,13 +176,6 @@ struct TWriteOutcome {
 // whether the item was stored (text 3129) and WriterState.UnknownAppend
 // keeps where it would be, for the next save.
 [[nodiscard]] TWriteOutcome WriteEvent(const TWriteRequest& request);
-
-// The record steps of WriteEvent, for a caller that holds the event lock:
-// writes Records.EventRec at WriterState.CalRecNum of Paths.WriteEventPath
-// (appended for a new item or clone) with its index entry, with the
-// one-time-copy, month-move and clone adjustments. WriterState.CalRecNum -888
-// writes nothing. False when a file could not be written (reported).
-[[nodiscard]] bool AppendEventRecord();
 
 // The project posting: moves the entry's old amount (OldPostedAmount) off
 // card PostedCardNum and its new amount (NewPostedAmount) onto card

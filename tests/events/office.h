@@ -179,11 +179,9 @@ inline void ClearModes() {
   ClearZipStash();
 }
 
-// The item in Records.EventRec written as the editor's save asks for it
-// (its modes and record numbers as WriterState and State.NewItem hold them
-// after a load); the record buffer and the pick then hold the item as
-// written, as the editor's do.
-inline TWriteOutcome WriteHeld() {
+// The editor's save's request for the item in Records.EventRec: its modes
+// and record numbers as WriterState and State.NewItem hold them after a load.
+inline TWriteRequest HeldRequest() {
   TWriteRequest request;
   request.Record = Records.EventRec;
   request.NewItem = State.NewItem;
@@ -194,7 +192,14 @@ inline TWriteOutcome WriteHeld() {
   request.CalRecNum = WriterState.CalRecNum;
   request.SelectedRecNum = WriterState.SelectedRecNum;
   request.ZipLinkKey = WriterState.ZipLinkKey;
-  const TWriteOutcome outcome = WriteEvent(request);
+  return request;
+}
+
+// The item in Records.EventRec written as the editor's save asks for it; the
+// record buffer and the pick then hold the item as written, as the editor's
+// do.
+inline TWriteOutcome WriteHeld() {
+  const TWriteOutcome outcome = WriteEvent(HeldRequest());
   Records.EventRec = outcome.Record;
   WriterState.SelectedRecNum = outcome.SelectedRecNum;
   return outcome;

@@ -1158,6 +1158,91 @@ TEST_F(WriterTest, AOneTimeCopyIsAppendedAndTheSeriesLosesTheDay) {
   EXPECT_LE(std::count_if(ex.begin(), ex.end(), [](int16_t d) { return d != 0; }), 14);
 }
 
+// Every kind of write takes its item by request and answers with the item as
+// written: the record buffer is left as the caller had it.
+TEST_F(WriterTest, EveryKindOfWriteLeavesTheRecordBufferAsTheCallerHadIt) {
+  TEventRecord weekly = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
+  weekly.Recurring = 1;
+  weekly.EndDate = int16_t(Day(2005, 12, 29));
+  weekly.WeekdayUsed[3] = 1;
+  ASSERT_TRUE(test::WriteNewItem(weekly, false));
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today, "to zip", {"AB"}), false));
+  TEventRecord fee = Item(9, 120, "ACME", "fee");
+  Accounts(fee, "+FEES", "+CASH");
+  ASSERT_TRUE(test::WriteNewItem(fee, true));
+
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;  // the item in Records.EventRec, the modes as a load leaves them
+    const char* written;            // the first description line of the item as written; null: not looked at
+  };
+  const Case cases[] = {
+      {"a new log entry with its postings",
+       [&] {
+         test::ClearModes();
+         State.LogMode = State.NewItem = true;
+         Records.EventRec = Item(10, 40, "BETA", "new cost");
+         Accounts(Records.EventRec, "-CASH", nullptr);
+         NoteLoadedItem(Records.EventRec, 0, 0);
+         WriterState.CalRecNum = 0;
+         Cards.CurrentCardNum = test::OfficeCardNumber("BETA");
+       },
+       "new cost"},
+      {"a change in place",
+       [&] {
+         ASSERT_TRUE(test::LoadItem(March(), 1, true));
+         Records.EventRec.Description[0] = "fee, changed";
+       },
+       "fee, changed"},
+      {"a log entry moved to another month",
+       [&] {
+         ASSERT_TRUE(test::LoadItem(March(), 1, true));
+         Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(Day(2005, 4, 5));
+         Records.EventRec.Description[0] = "fee, in April";
+       },
+       "fee, in April"},
+      {"a clone",
+       [&] {
+         ASSERT_TRUE(test::LoadItem(Sched(), 2, false));
+         Records.EventRec.Description[0] = "cloned";
+         WriterState.CloneMode = true;
+       },
+       "cloned"},
+      {"a one-time copy of an occurrence",
+       [&] {
+         ASSERT_TRUE(test::LoadItem(Sched(), 1, false));
+         State.SelectedDay = State.Today;
+         Records.EventRec.Recurring = 0;
+         Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(State.Today);
+         WriterState.OneTimeCopy = true;
+       },
+       nullptr},
+      {"a zip straight from a screen",
+       [&] {
+         ASSERT_TRUE(test::LoadItem(Sched(), 2, false));
+         const TEventRecord& rec = Records.EventRec;
+         WriterState.ZipLinkKey = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
+         PersonalConfig.ZipOption = 0;
+         WriterState.ZipMode = true;
+         WriterState.SelectedRecNum = 2;
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    const TWriteRequest request = test::HeldRequest();
+    TEventRecord callers = test::OfficeScheduleItem(State.Today - 1, "the caller's own", {"CD"});
+    Records.EventRec = callers;
+    const TWriteOutcome outcome = WriteEvent(request);
+    EXPECT_TRUE(outcome.Saved);
+    EXPECT_EQ(EncodeRecord(Records.EventRec), EncodeRecord(callers));
+    if (c.written != nullptr) EXPECT_EQ(outcome.Record.Description[0].str(), c.written);
+    test::ClearModes();
+  }
+  EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
+}
+
 // The editor's saves that copy an item and then change the item itself (an
 // occurrence changed for one day; a log item dated into another month),
 // the drive going away at each of their file operations in turn, then
