@@ -139,7 +139,7 @@ void TimeSheetTotals(TListTarget& screen) {
   for (int b = 1; b <= 50; ++b) {
     const int i = 4 * b - 2;  // the hours row of slot b
     if (i >= list.Count()) break;
-    std::string& text = list.At(i).Text;
+    TListText& text = list.At(i).Text;
     text = PadCut(text, width) + RightCut(Real(PersonTotals.Get(b, 1), 2), column);
   }
   list.Add(ListingSummaryLines(HuntParams.Destination == 2), Lines.SpoolLineColor);
@@ -230,7 +230,7 @@ void AddListSeparators(TListTarget& screen) {
     if (ReportType() == hrListingWithTimeChart) {
       int chartLines = 0;
       for (size_t i = 0; i < items.size(); ++i) {
-        const std::string& text = items[i].Text;
+        const TListText& text = items[i].Text;
         const bool chart = text.size() >= 33 && text[31] == '\x01';
         if (!chart || ++chartLines % 4 != 0) continue;
         const std::string key = text.substr(0, 32) + "3";
@@ -244,7 +244,7 @@ void AddListSeparators(TListTarget& screen) {
       const bool dashes = HuntParams.Destination == 1 && !PersonalConfig.HolidaysOnReports;
       const int32_t color = SpecialColor();
       for (size_t i = 0; i < items.size(); ++i) {
-        const std::string& text = items[i].Text;
+        const TListText& text = items[i].Text;
         const bool newDay = i == 0 || items[i - 1].Text.compare(0, 6, text, 0, 6) < 0;
         if (!newDay || !(headings || (dashes && i > 0))) continue;
         const std::string key = text.substr(0, 32);
@@ -319,7 +319,7 @@ void AddEndSections(TListTarget& screen) {
       // slot keeps its four rows (its name row too, entries or not).
       TReportList& list = screen.RptList;
       for (int i = list.Count() - 1; i >= 0; --i) {
-        const std::string& text = list.At(i).Text;
+        const TListText& text = list.At(i).Text;
         if (text.size() < 5 || text[0] != 'k') continue;
         const int slot = std::atoi(text.substr(1, 3).c_str());
         if (slot >= 1 && slot <= 50 && MainConfig.EmployeeInitials[size_t(slot - 1)].empty()) list.Delete(i);
@@ -427,10 +427,11 @@ void AddTimeSheetEntry(TListTarget& screen, const TEventRecord& rec) {
   const int width = ReportToPrinter() ? 12 : 7;
   const int offset = int(Listing.ListDate - Listing.ListFromDate);
   auto place = [&](int row, size_t at, const std::string& text) {
-    std::string& line = list.At(first + row).Text;
-    line = Pad(line, at);
+    TListText& kept = list.At(first + row).Text;
+    std::string line = Pad(kept.str(), at);
     line.replace(at, std::min(text.size(), line.size() - at), text);
     if (line.size() < at + text.size()) line.append(text.substr(line.size() - at));
+    kept = line;
   };
   // The rows' labels fill the line up to the first day's column (their
   // 33-character key then 2w + 10 characters, AddTimeSheetRows); each day's
@@ -442,7 +443,7 @@ void AddTimeSheetEntry(TListTarget& screen, const TEventRecord& rec) {
   place(1, at, RightCut(FormatTime(rec.EndTime, true, true, false), width - 1) + " ");
   const double h = SheetHours(rec.BeginTime, rec.EndTime, rec.EndDate > rec.BeginDate);
   place(2, size_t(offset * width) + kFirstDayColumn + (ReportToPrinter() ? 10 : 0), RightCut(Real(h, 2), 5) + "  ");
-  std::string& rule = list.At(first + 3).Text;
+  TListText& rule = list.At(first + 3).Text;
   rule = PadCut(rule, ReportToPrinter() ? 64 : 54) + std::string(98, '-');
   PersonTotals.At(b, 1) = PersonTotals.Get(b, 1) + h;
   Tables.ListingTotals[size_t(DayOfWeek7(Listing.ListDate) - 1)] =

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <ostream>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -41,6 +43,139 @@ TLineState Lines;
 std::unordered_set<int32_t> ListedMultiDayRecords;
 
 // ---------------------------------------------------------------------------
+// Line texts
+
+void TListText::Release() noexcept {
+  if (own_ != 0) ::operator delete(const_cast<char*>(at_));
+  at_ = nullptr;
+  size_ = own_ = 0;
+}
+
+void TListText::Assign(std::string_view s) {
+  if (s.empty()) {
+    Release();
+    return;
+  }
+  // The new block first: the text given may lie in the old one.
+  char* block = static_cast<char*>(::operator new(s.size()));
+  std::memcpy(block, s.data(), s.size());
+  Release();
+  at_ = block;
+  size_ = uint32_t(s.size());
+  own_ = uint32_t(s.size());
+}
+
+void TListText::Own(size_t n) {
+  if (own_ != 0 && own_ >= n) return;
+  const size_t size = std::max<size_t>({n, size_t(own_) * 2, 32});
+  char* block = static_cast<char*>(::operator new(size));
+  if (size_ != 0) std::memcpy(block, at_, size_);
+  const uint32_t keep = size_;
+  Release();
+  at_ = block;
+  size_ = keep;
+  own_ = uint32_t(size);
+}
+
+void TListText::erase(size_t pos, size_t n) {
+  if (pos > size_) throw std::out_of_range("TListText::erase");
+  n = std::min<size_t>(n, size_ - pos);
+  if (n == 0) return;
+  if (pos + n == size_) {
+    size_ = uint32_t(pos);
+  } else if (pos == 0 && own_ == 0) {
+    at_ += n;
+    size_ = uint32_t(size_ - n);
+  } else {
+    Own(size_);
+    char* at = const_cast<char*>(at_);
+    std::memmove(at + pos, at + pos + n, size_ - pos - n);
+    size_ = uint32_t(size_ - n);
+  }
+  if (size_ == 0) Release();
+}
+
+void TListText::resize(size_t n, char c) {
+  if (n <= size_) {
+    size_ = uint32_t(n);
+    if (size_ == 0) Release();
+    return;
+  }
+  const size_t was = size_;
+  Own(n);
+  std::memset(const_cast<char*>(at_) + was, c, n - was);
+  size_ = uint32_t(n);
+}
+
+TListText& TListText::operator+=(std::string_view s) {
+  if (s.empty()) return *this;
+  if (own_ == 0 || size_t(own_) < size_t(size_) + s.size()) {
+    // The text given may lie in the text itself: copied before the old block goes.
+    const std::string add(s);
+    Own(size_t(size_) + add.size());
+    std::memcpy(const_cast<char*>(at_) + size_, add.data(), add.size());
+  } else {
+    std::memmove(const_cast<char*>(at_) + size_, s.data(), s.size());
+  }
+  size_ = uint32_t(size_ + s.size());
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const TListText& t) { return out << t.view(); }
+
+namespace {
+// The blocks of a list's texts: the first of 16 KB, each next one twice the
+// last up to 2 MB (whole large pages).
+constexpr size_t kFirstTextBlock = size_t(16) << 10;
+constexpr size_t kLargestTextBlock = size_t(2) << 20;
+}  // namespace
+
+TListTextBlocks::TListTextBlocks(TListTextBlocks&& other) noexcept
+    : blocks_(std::move(other.blocks_)), used_(other.used_), bytes_(other.bytes_) {
+  other.blocks_.clear();
+  other.used_ = other.bytes_ = 0;
+}
+
+TListTextBlocks& TListTextBlocks::operator=(TListTextBlocks&& other) noexcept {
+  if (this != &other) {
+    Free();
+    blocks_ = std::move(other.blocks_);
+    used_ = other.used_;
+    bytes_ = other.bytes_;
+    other.blocks_.clear();
+    other.used_ = other.bytes_ = 0;
+  }
+  return *this;
+}
+
+void TListTextBlocks::Keep(TListText& text) {
+  const size_t n = text.size();
+  if (n == 0) {
+    text.Borrow(nullptr, 0);
+    return;
+  }
+  if (blocks_.empty() || blocks_.back().size - used_ < n) {
+    const size_t next = blocks_.empty() ? kFirstTextBlock : std::min(blocks_.back().size * 2, kLargestTextBlock);
+    const size_t size = std::max(next, n);
+    blocks_.reserve(blocks_.size() + 1);
+    char* at = static_cast<char*>(platform::AllocateLargeBlock(size));
+    blocks_.push_back({at, size});
+    bytes_ += size;
+    used_ = 0;
+  }
+  char* at = blocks_.back().at + used_;
+  std::memcpy(at, text.data(), n);
+  used_ += n;
+  text.Borrow(at, n);
+}
+
+void TListTextBlocks::Free() noexcept {
+  for (const TBlock& b : blocks_) platform::FreeLargeBlock(b.at, b.size);
+  blocks_.clear();
+  used_ = bytes_ = 0;
+}
+
+// ---------------------------------------------------------------------------
 // The list
 
 namespace {
@@ -71,10 +206,16 @@ bool AllFreed(const TListFreer& f) { return f.waiting.empty() && !f.busy; }
 // Lists shorter than this are freed at once where they are let go.
 constexpr size_t kFreedAtOnce = size_t(1) << 12;
 
-// A list this long leaves the heap with much free memory once its texts
-// go (tens of megabytes at 65,536 lines).
+// Whether the list leaves the heap with much free memory once it goes: tens
+// of megabytes when 65,536 of its texts hold blocks of their own (the texts
+// in the list's text blocks, and its items' storage, go back to the system
+// whole).
 bool LeavesMuchFreeMemory(const TListLines& items) {
-  return items.size() >= (size_t(1) << 16) || items.capacity() > kKeptListLines;
+  constexpr size_t kMany = size_t(1) << 16;
+  if (items.size() < kMany) return false;
+  size_t owned = 0;
+  for (const TListItem& item : items) owned += item.Text.OwnsBlock() ? 1 : 0;
+  return owned >= kMany;
 }
 
 // With the lock held: the emptied storage becomes the one kept when it is
@@ -99,7 +240,7 @@ void FreeListsInTurn() {
       held.lock();
       KeepLargerStorage(f, items);
       held.unlock();
-      TListLines().swap(items);
+      items = TListLines();
       held.lock();
     }
     if (much) {
@@ -132,7 +273,7 @@ struct TSortPrefix {
 struct TSortSpace {
   std::vector<TSortPrefix, platform::LargePageAllocator<TSortPrefix>> keys;
   std::vector<uint32_t> suffixMin;
-  TListLines moved;
+  std::vector<TListItem, platform::LargePageAllocator<TListItem>> moved;  // a stretch's items on their way
 };
 TSortSpace SortSpace;
 
@@ -141,14 +282,14 @@ TSortSpace SortSpace;
 void BoundSortSpace() {
   if (SortSpace.keys.capacity() > kKeptListLines) decltype(SortSpace.keys)().swap(SortSpace.keys);
   if (SortSpace.suffixMin.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.suffixMin);
-  if (SortSpace.moved.capacity() > kKeptListLines) TListLines().swap(SortSpace.moved);
+  if (SortSpace.moved.capacity() > kKeptListLines) decltype(SortSpace.moved)().swap(SortSpace.moved);
 }
 // The prefix of an item's text (its place left 0).
 TSortPrefix PrefixOf(const TListItem& item) {
   TSortPrefix p{};
   unsigned char bytes[kPrefixBytes] = {};
-  const std::string& t = item.Text;
-  std::memcpy(bytes, t.data(), std::min(t.size(), kPrefixBytes));
+  const TListText& t = item.Text;
+  if (!t.empty()) std::memcpy(bytes, t.data(), std::min(t.size(), kPrefixBytes));
   for (size_t w = 0; w < kPrefixWords; ++w) {
     uint64_t v;
     std::memcpy(&v, bytes + 8 * w, 8);
@@ -167,10 +308,10 @@ bool PrefixLess(const TListLines& items, const TSortPrefix& a, const TSortPrefix
       if (a.part[w] != b.part[w]) return a.part[w] < b.part[w];
   return CompareListLines(items[a.at], items[b.at]) < 0;
 }
-bool LinesLess(const TListLines& items, const TListItem& a, const TListItem& b) {
-  TSortPrefix pa = PrefixOf(a), pb = PrefixOf(b);
-  pa.at = uint32_t(&a - items.data());
-  pb.at = uint32_t(&b - items.data());
+bool LinesLess(const TListLines& items, size_t a, size_t b) {
+  TSortPrefix pa = PrefixOf(items[a]), pb = PrefixOf(items[b]);
+  pa.at = uint32_t(a);
+  pb.at = uint32_t(b);
   return PrefixLess(items, pa, pb);
 }
 }  // namespace
@@ -184,7 +325,7 @@ void KeepListStorage(TListLines& items) {
       const std::lock_guard<std::mutex> held(f.lock);
       KeepLargerStorage(f, items);
     }
-    TListLines().swap(items);
+    items = TListLines();
     return;
   }
   bool handed = false;
@@ -205,7 +346,7 @@ void KeepListStorage(TListLines& items) {
     }
   }
   if (handed) {
-    TListLines().swap(items);
+    items = TListLines();
     return;
   }
   items.clear();
@@ -213,7 +354,7 @@ void KeepListStorage(TListLines& items) {
     const std::lock_guard<std::mutex> held(f.lock);
     KeepLargerStorage(f, items);
   }
-  TListLines().swap(items);
+  items = TListLines();
   platform::ReturnFreeMemory();
 }
 
@@ -229,9 +370,10 @@ bool ListStorageFreed() {
   return AllFreed(f);
 }
 
-void TReportList::Add(std::string text, int32_t object) {
+void TReportList::Add(std::string_view text, int32_t object) {
+  // The list copies the text into its blocks as it takes the item.
   TListItem item;
-  item.Text = std::move(text);
+  item.Text.Borrow(text.data(), text.size());
   item.Object = object;
   Add(std::move(item));
 }
@@ -306,7 +448,7 @@ void TReportList::SortAdded() {
   BoundSortSpace();
   // The items added now sort after the ones before them: the whole list is
   // in order. Else the sort of the whole list puts them in place.
-  if (settled_ == 0 || !LinesLess(items_, items_[settled_], items_[settled_ - 1])) {
+  if (settled_ == 0 || !LinesLess(items_, settled_, settled_ - 1)) {
     sorted_ = true;
     settled_ = items_.size();
   } else {
@@ -336,7 +478,7 @@ void TReportList::SortFrom(size_t from) {
     suffixMin[i] = less(keys[i], keys[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
   // A stretch is sorted as the keys of its items (moving a key costs less
   // than moving an item), and its items are then put in that order.
-  TListLines& moved = SortSpace.moved;
+  auto& moved = SortSpace.moved;
   auto sortStretch = [&](size_t b, size_t e) {  // keys b to e, items from + b to from + e
     if (e - b < 2) return;
     const auto first = keys.begin() + std::ptrdiff_t(b), last = keys.begin() + std::ptrdiff_t(e);
@@ -406,7 +548,7 @@ void AppendRight(std::string& out, std::string_view s, size_t n) {
     out.append(s);
   }
 }
-char Col(const std::string& s, size_t col) { return col - 1 < s.size() ? s[col - 1] : '\0'; }
+char Col(std::string_view s, size_t col) { return col - 1 < s.size() ? s[col - 1] : '\0'; }
 
 // Whether the run's report type is one of T (asked many times a line).
 template <int... T>
@@ -873,12 +1015,13 @@ void MakeHiddenTail(THiddenTail& tail, const TEventRecord& rec, int32_t recNum) 
 // hundreds of thousands of lines).
 struct TLineBuffers {
   std::string core;
+  std::string patched;  // a recurring entry's kept line with the day's columns written over
 };
 TLineBuffers LineBuffers;
 
 // Whether the text holds only blanks from `from` on, looked at eight
 // characters at a time (a line's indent is dozens of blanks).
-bool BlankFrom(const std::string& text, size_t from) {
+bool BlankFrom(std::string_view text, size_t from) {
   size_t i = from;
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
   for (; i + 8 <= text.size(); i += 8) {
@@ -928,7 +1071,8 @@ struct TLineTemplate {
   std::remove_cvref_t<decltype(TEventRecord{}.Description[0])> FirstLine;
   int BeginTime = 0;
   int EndTime = 0;
-  std::vector<TListItem> Items;  // every line given to the list, in order
+  std::vector<TListItem> Items;    // every line given to the list, in order, without its text
+  std::vector<std::string> Texts;  // the texts of those lines
   size_t DateAt = std::string::npos;  // the first line's date column (9 characters with its blank), when it shows the day
   bool DateShown = false;             // the first line set Listing.DayDateShown
 };
@@ -1070,9 +1214,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         else
           std::memcpy(date + kDateColumn - d.size(), d.data(), d.size());
       }
+      std::string& text = LineBuffers.patched;
       for (size_t i = 0; i < t.Items.size() && ok; ++i) {
         TListItem item = t.Items[i];
-        std::string& text = item.Text;
+        text = t.Texts[i];
         Lines.Key.copy(text.data(), 26);
         if (text.size() >= 31)
           std::memcpy(text.data() + 28, count, 3);
@@ -1084,6 +1229,8 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           else
             text.replace(t.DateAt, kDateColumn + 1, date, kDateColumn + 1);
         }
+        // The list copies the text into its blocks as it takes the line.
+        item.Text.Borrow(text.data(), text.size());
         ok = AddLine(screen, std::move(item));
       }
       return ok;
@@ -1113,14 +1260,20 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   // in the column layouts), keeping it for the entry's later occurrences.
   auto emit = [&](std::string text, const TListItem* fields) {
     TListItem item = fields != nullptr ? *fields : TListItem{};
-    item.Text = std::move(text);
-    if (recording != nullptr) recording->Items.push_back(item);
+    if (recording != nullptr) {
+      recording->Items.push_back(item);
+      recording->Texts.push_back(text);
+    }
+    // The list copies the text into its blocks as it takes the line.
+    item.Text.Borrow(text.data(), text.size());
     return AddLine(screen, std::move(item));
   };
   const bool priority = TypeIn<hrListing, hrLogListing, hrListingWithTimeChart, hrQuickLocate>() &&
                         ((PersonalConfig.Clock24 && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4))) ||
                          (Log() && (IsOfEntry(rec, 9) || IsOfEntry(rec, 10))));
-  // Every line of the entry begins with its key and priority columns.
+  // Every line of the entry begins with its key and priority columns. The
+  // text is made in one block large enough for a line; the list keeps a
+  // copy of just its characters.
   auto startLine = [&](std::string& text) {
     text.reserve(200);
     text += Lines.Key;
@@ -1140,8 +1293,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     const std::string_view d1 = Description(rec, 1);
     if (d1.empty() || IsUserTaggedText(d1)) return true;
     TListItem line;
-    startLine(line.Text);
-    line.Text += MonthYear(rec.BeginDate, Tables.MonthAbbrevs) + ZeroDigits(recNum, 6);
+    std::string text;
+    startLine(text);
+    text += MonthYear(rec.BeginDate, Tables.MonthAbbrevs) + ZeroDigits(recNum, 6);
+    line.Text = text;
     line.RecNum = std::abs(recNum);
     line.LogMonth = rec.BeginDate - DayOf(rec.BeginDate) + 1;
     return AddLine(screen, std::move(line));
@@ -1410,8 +1565,8 @@ void AddSlotLine(TListTarget& screen) {
 void MergeSlotLines(TListTarget& screen) {
   TReportList& list = screen.RptList;
   for (int i = 1; i < list.Count(); ++i) {
-    const std::string& line = list.At(i).Text;
-    const std::string& before = list.At(i - 1).Text;
+    const TListText& line = list.At(i).Text;
+    const TListText& before = list.At(i - 1).Text;
     if (Col(line, 27) == '2' && ColumnsOf(line, 34, 6) == ColumnsOf(before, 34, 6) &&
         ColumnsOf(before, 70, 30).find_first_not_of(' ') == std::string::npos) {
       list.Delete(i - 1);
@@ -1562,7 +1717,7 @@ void ExportLines(TReportList& list) {
   CalSetReader reader;  // the set of the records exported, open while they come from it
   std::string openPath;
   for (const TListItem& item : list.Items()) {
-    const std::string& line = item.Text;
+    const TListText& line = item.Text;
     const int32_t recNum = item.RecNum;
     if (recNum == 0) continue;
     TEventRecord rec;
@@ -1612,7 +1767,7 @@ void PrintListing(TListTarget& screen) {
   if (type == hrListing && !Switches.PeopleInDayList) {
     // The list holds the lines of the day before the one the scan has come
     // to; in the chronological order their keys begin with it too.
-    const std::string& first = list.Items().front().Text;
+    const TListText& first = list.Items().front().Text;
     const int32_t keyDay = HuntSortOrder == 0 ? std::atoi(ColumnsOf(first, 1, 6).c_str()) : 0;
     const std::string heading = DayHeading(keyDay > 0 ? keyDay : Listing.ListDate - 1, Tables.DayNames);
     if (toFile) {
@@ -1690,7 +1845,7 @@ void WriteDaySpoolFile(TListTarget& screen) {
   auto& lanes = Tables.SpoolLaneEnds;
   int lane = 1;
   for (const TListItem& item : list.Items()) {
-    const std::string& line = item.Text;
+    const TListText& line = item.Text;
     while (lane < 26 && lanes[size_t(lane - 1)] >= day) {
       if (st.ok()) st = WriteSpoolRecord(file, std::string(235, ' '));
       ++lane;

@@ -49,8 +49,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -67,10 +70,159 @@ enum class TLineTail : uint8_t {
   kEntry,    // the entry's log month, record number, kind, symbol, colour and style
 };
 
+// A line's text. A line in a list (TListLines) holds its text in the list's
+// text blocks: a listing of millions of lines keeps their texts together in
+// a few hundred large blocks, each given back whole when the list goes,
+// instead of one block of the heap for each text, freed one by one. A line
+// that is not in a list (being made, or a copy of a line of a list) holds
+// its text in a block of its own. Copying a text copies its characters; a
+// text moved out of a list is read only while that list lives (the list's
+// own passes move lines within it, or into another list, which copies the
+// text into its own blocks).
+class TListText {
+ public:
+  static constexpr size_t npos = std::string_view::npos;
+  TListText() = default;
+  TListText(std::string_view s) { Assign(s); }  // NOLINT: a text converts implicitly, as a std::string does
+  TListText(const std::string& s) : TListText(std::string_view(s)) {}  // NOLINT
+  TListText(const char* s) : TListText(std::string_view(s)) {}  // NOLINT
+  TListText(const TListText& other) : TListText(other.view()) {}
+  TListText(TListText&& other) noexcept : at_(other.at_), size_(other.size_), own_(other.own_) {
+    other.at_ = nullptr;
+    other.size_ = other.own_ = 0;
+  }
+  ~TListText() { Release(); }
+  TListText& operator=(const TListText& other) {
+    if (this != &other) Assign(other.view());
+    return *this;
+  }
+  TListText& operator=(TListText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      at_ = other.at_;
+      size_ = other.size_;
+      own_ = other.own_;
+      other.at_ = nullptr;
+      other.size_ = other.own_ = 0;
+    }
+    return *this;
+  }
+  TListText& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+  TListText& operator=(const std::string& s) { return *this = std::string_view(s); }
+  TListText& operator=(const char* s) { return *this = std::string_view(s); }
+
+  std::string_view view() const noexcept { return {at_, size_}; }
+  operator std::string_view() const noexcept { return view(); }  // NOLINT: read as a string_view
+  std::string str() const { return std::string(view()); }
+  explicit operator std::string() const { return str(); }
+  const char* data() const noexcept { return at_; }
+  size_t size() const noexcept { return size_; }
+  size_t length() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  char operator[](size_t i) const { return at_[i]; }
+  const char* begin() const noexcept { return at_; }
+  const char* end() const noexcept { return at_ + size_; }
+  std::string substr(size_t pos = 0, size_t n = npos) const { return std::string(view().substr(pos, n)); }
+  int compare(std::string_view s) const { return view().compare(s); }
+  int compare(size_t pos, size_t n, std::string_view s) const { return view().compare(pos, n, s); }
+  int compare(size_t pos, size_t n, std::string_view s, size_t spos, size_t sn) const {
+    return view().compare(pos, n, s, spos, sn);
+  }
+  size_t find(std::string_view s, size_t pos = 0) const { return view().find(s, pos); }
+  size_t find(char c, size_t pos = 0) const { return view().find(c, pos); }
+  size_t rfind(std::string_view s, size_t pos = npos) const { return view().rfind(s, pos); }
+  size_t rfind(char c, size_t pos = npos) const { return view().rfind(c, pos); }
+  size_t find_last_not_of(std::string_view s, size_t pos = npos) const { return view().find_last_not_of(s, pos); }
+  size_t find_last_not_of(char c, size_t pos = npos) const { return view().find_last_not_of(c, pos); }
+
+  // Removes n characters from pos (to the end when fewer are left): from
+  // the front or the end without copying.
+  void erase(size_t pos = 0, size_t n = npos);
+  // Cuts the text to n characters, or pads it with c to n.
+  void resize(size_t n, char c = ' ');
+  TListText& operator+=(std::string_view s);
+  TListText& operator+=(char c) { return *this += std::string_view(&c, 1); }
+  // Puts s in place of n characters from pos.
+  void replace(size_t pos, size_t n, std::string_view s) {
+    std::string t = str();
+    t.replace(pos, n, s);
+    *this = t;
+  }
+
+  // Whether the text holds a block of its own (else it lies in a list's
+  // text blocks, or is empty).
+  bool OwnsBlock() const noexcept { return own_ != 0; }
+  // Makes the text read the characters at `at` (kept by a list's text
+  // blocks), letting go of a block of its own.
+  void Borrow(const char* at, size_t n) noexcept {
+    Release();
+    at_ = at;
+    size_ = uint32_t(n);
+  }
+
+  friend bool operator==(const TListText& a, const TListText& b) noexcept { return a.view() == b.view(); }
+  template <class S>
+    requires(std::is_convertible_v<const S&, std::string_view> && !std::is_same_v<S, TListText>)
+  friend bool operator==(const TListText& a, const S& b) {
+    return a.view() == std::string_view(b);
+  }
+  friend std::string operator+(const TListText& a, std::string_view b) {
+    std::string out(a.view());
+    out += b;
+    return out;
+  }
+  friend std::string operator+(std::string_view a, const TListText& b) {
+    std::string out(a);
+    out += b.view();
+    return out;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const TListText& t);
+
+ private:
+  void Assign(std::string_view s);
+  void Release() noexcept;
+  // A block of its own of at least n characters holding the text.
+  void Own(size_t n);
+  const char* at_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t own_ = 0;  // the size of the block of its own at at_, 0 when it has none
+};
+
+// The texts of the lines of one list, in blocks given back whole with the
+// list. Blocks grow from 16 KB to 2 MB, so that a short list takes little
+// memory and a long one few blocks.
+class TListTextBlocks {
+ public:
+  TListTextBlocks() = default;
+  TListTextBlocks(const TListTextBlocks&) = delete;
+  TListTextBlocks& operator=(const TListTextBlocks&) = delete;
+  TListTextBlocks(TListTextBlocks&& other) noexcept;
+  TListTextBlocks& operator=(TListTextBlocks&& other) noexcept;
+  ~TListTextBlocks() { Free(); }
+  // Copies the text into the blocks, and the text reads it there.
+  void Keep(TListText& text);
+  // Gives every block back.
+  void Free() noexcept;
+  // The bytes of the blocks held.
+  size_t Bytes() const noexcept { return bytes_; }
+
+ private:
+  struct TBlock {
+    char* at;
+    size_t size;
+  };
+  std::vector<TBlock> blocks_;
+  size_t used_ = 0;   // bytes used of the last block
+  size_t bytes_ = 0;  // bytes of all blocks
+};
+
 // One item of the list: its text, its object (the colour the list draws it
 // in) and the entry it lists.
 struct TListItem {
-  std::string Text;    // the sort key (until the run cuts it off) and the visible text
+  TListText Text;      // the sort key (until the run cuts it off) and the visible text
   int32_t Object = 0;
   int32_t RecNum = 0;     // the entry's record number, 0 for none
   int32_t LogMonth = 0;   // log mode: the first day of the month whose log holds the entry
@@ -109,16 +261,89 @@ std::string ListLineShown(const TListItem& item);
 // columns included): negative, 0 or positive.
 int CompareListLines(const TListItem& a, const TListItem& b);
 
-// The items of a list. A year's listing of a large office holds millions of
-// lines: their block lies on large pages and is made present at once as it
-// grows, instead of one fault for each 4 KB of it as it is filled.
-using TListLines = std::vector<TListItem, platform::LargePageAllocator<TListItem>>;
+// The items of a list, and the blocks that hold their texts: an item put in
+// with push_back has its text copied into the blocks. A year's listing of a
+// large office holds millions of lines: their block lies on large pages and
+// is made present at once as it grows, instead of one fault for each 4 KB
+// of it as it is filled.
+class TListLines {
+  using TItems = std::vector<TListItem, platform::LargePageAllocator<TListItem>>;
+
+ public:
+  using value_type = TListItem;
+  using iterator = TItems::iterator;
+  using const_iterator = TItems::const_iterator;
+
+  TListLines() = default;
+  TListLines(std::initializer_list<TListItem> items) {
+    reserve(items.size());
+    for (const TListItem& item : items) push_back(item);
+  }
+  TListLines(size_t n, const TListItem& item) {
+    reserve(n);
+    for (size_t i = 0; i < n; ++i) push_back(item);
+  }
+  // A copy's items hold their texts in the copy's blocks.
+  TListLines(const TListLines& other) {
+    reserve(other.size());
+    for (const TListItem& item : other) push_back(item);
+  }
+  TListLines& operator=(const TListLines& other) {
+    if (this != &other) {
+      TListLines copy(other);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  TListLines(TListLines&&) noexcept = default;
+  TListLines& operator=(TListLines&&) noexcept = default;
+
+  size_t size() const noexcept { return items_.size(); }
+  bool empty() const noexcept { return items_.empty(); }
+  size_t capacity() const noexcept { return items_.capacity(); }
+  void reserve(size_t n) { items_.reserve(n); }
+  TListItem& operator[](size_t i) { return items_[i]; }
+  const TListItem& at(size_t i) const { return items_.at(i); }
+  const TListItem& operator[](size_t i) const { return items_[i]; }
+  TListItem& front() { return items_.front(); }
+  const TListItem& front() const { return items_.front(); }
+  TListItem& back() { return items_.back(); }
+  const TListItem& back() const { return items_.back(); }
+  iterator begin() noexcept { return items_.begin(); }
+  iterator end() noexcept { return items_.end(); }
+  const_iterator begin() const noexcept { return items_.begin(); }
+  const_iterator end() const noexcept { return items_.end(); }
+  // Puts the item at the end, its text in the blocks.
+  void push_back(TListItem item) {
+    texts_.Keep(item.Text);
+    items_.push_back(std::move(item));
+  }
+  // Puts the item before `at`, its text in the blocks.
+  iterator insert(const_iterator at, TListItem item) {
+    texts_.Keep(item.Text);
+    return items_.insert(at, std::move(item));
+  }
+  // More items at the end (empty), or fewer.
+  void resize(size_t n) { items_.resize(n); }
+  iterator erase(const_iterator at) { return items_.erase(at); }
+  // No items and no texts; the items' storage stays.
+  void clear() noexcept {
+    items_.clear();
+    texts_.Free();
+  }
+  // The bytes of the blocks that hold the texts.
+  size_t TextBytes() const noexcept { return texts_.Bytes(); }
+
+ private:
+  TItems items_;
+  TListTextBlocks texts_;
+};
 
 // The listing's list, kept in the order of the item texts (items with equal
 // texts in the order they were added).
 class TReportList {
  public:
-  void Add(std::string text, int32_t object);
+  void Add(std::string_view text, int32_t object);
   void Add(TListItem item);
   // Adds the items at the end as Add does one by one (an empty list takes
   // the vector whole).
@@ -161,13 +386,16 @@ class TReportList {
 // megabytes; made afresh for every run, each of its pages costs a fault, and
 // a run that reuses the last one's storage costs none. The larger storage
 // is kept, up to the storage of kKeptListLines lines: a larger one is given
-// back, and the memory of the items' texts with it (a listing of millions of
-// lines would otherwise keep gigabytes once its window has closed).
+// back. The blocks of the items' texts are always given back (a listing of
+// millions of lines would otherwise keep gigabytes once its window has
+// closed).
 //
-// A list of thousands of lines is freed by a thread of its own, after which
-// the heap's free memory is given back: the caller (a window that closes)
-// goes on at once. A list that fills meanwhile makes its own storage, or
-// takes one kept before.
+// A list of thousands of lines is freed by a thread of its own: the caller
+// (a window that closes) goes on at once. The texts' blocks go back whole,
+// without a free of the heap for each line, so the caller's next steps do
+// not wait on the heap meanwhile; the heap's free memory is given back only
+// after a list many of whose texts held blocks of their own. A list that
+// fills meanwhile makes its own storage, or takes one kept before.
 inline constexpr size_t kKeptListLines = size_t(1) << 19;
 void KeepListStorage(TListLines& items);
 // Waits until the lists handed to KeepListStorage are freed and their

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,66 @@ TEST(ReportList, ItemsPutBackWithNewOnesAtGivenPlaces) {
   }
 }
 
+// A line's text edited in place, held in its list's blocks or in a block
+// of its own, reads as a std::string edited the same way does, and the
+// edit leaves the texts of the lines beside it in the blocks as they were.
+TEST(ListText, EditsOfATextInAListOrOnItsOwn) {
+  const std::string base = "0123456789";
+  struct Case {
+    const char* name;
+    std::function<void(TListText&)> edit;
+    std::function<void(std::string&)> same;
+  } cases[] = {
+      {"cut off its front", [](TListText& t) { t.erase(0, 3); }, [](std::string& t) { t.erase(0, 3); }},
+      {"cut off its end", [](TListText& t) { t.erase(6); }, [](std::string& t) { t.erase(6); }},
+      {"cut out of its middle", [](TListText& t) { t.erase(2, 3); }, [](std::string& t) { t.erase(2, 3); }},
+      {"cut to a length", [](TListText& t) { t.resize(4); }, [](std::string& t) { t.resize(4); }},
+      {"padded", [](TListText& t) { t.resize(14, '.'); }, [](std::string& t) { t.resize(14, '.'); }},
+      {"appended to", [](TListText& t) { t += "ab"; }, [](std::string& t) { t += "ab"; }},
+      {"appended to with itself", [](TListText& t) { t += t.view(); }, [](std::string& t) { t += std::string(t); }},
+      {"a part replaced", [](TListText& t) { t.replace(1, 2, "xyz"); }, [](std::string& t) { t.replace(1, 2, "xyz"); }},
+      {"given a part of itself", [](TListText& t) { t = t.view().substr(4, 3); }, [](std::string& t) { t = t.substr(4, 3); }},
+      {"cut off whole", [](TListText& t) { t.erase(0); }, [](std::string& t) { t.erase(0); }},
+      {"cut off its front, then appended to", [](TListText& t) { t.erase(0, 8), t += '!'; },
+       [](std::string& t) { t.erase(0, 8), t += '!'; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string want = base;
+    c.same(want);
+    TListText own = base;
+    c.edit(own);
+    EXPECT_EQ(own, want);
+    TListLines lines{{"before", 0}, {base, 1}, {"after", 2}};
+    c.edit(lines[1].Text);
+    EXPECT_EQ(lines[1].Text, want);
+    EXPECT_EQ(lines[0].Text, "before");
+    EXPECT_EQ(lines[2].Text, "after");
+  }
+}
+
+// A copy of a line of a list holds its own text, and lines put into another
+// list are copied into that list's blocks: both outlive the list they came
+// from.
+TEST(ListText, LinesOutliveTheListTheyCameFrom) {
+  TListItem copy;
+  TReportList other;
+  other.Add("b other", 0);
+  {
+    TReportList list;
+    for (int i = 0; i < 3000; ++i) list.Add("a line " + std::to_string(i) + std::string(100, '.'), i);
+    TListLines taken = list.TakeItems();
+    EXPECT_GT(taken.TextBytes(), 3000u * 100u);
+    copy = taken[7];
+    EXPECT_TRUE(copy.Text.OwnsBlock());
+    other.AddItems(std::move(taken));
+  }
+  EXPECT_EQ(copy.Text, "a line 1003" + std::string(100, '.'));  // the list in order: 0, 1, 10, 100, 1000 ...
+  ASSERT_EQ(other.Count(), 3001);
+  EXPECT_EQ(other.Items().front().Text, "a line 0" + std::string(100, '.'));
+  EXPECT_EQ(other.Items().back().Text, "b other");
+}
+
 // The storage of a list that went is taken by the next list that fills:
 // the items are gone and a second, smaller storage does not replace it.
 TEST(ReportList, TheNextListFillsTheStorageOfOneThatWent) {
@@ -254,7 +315,10 @@ TEST(ListLine, HiddenColumnsFollowTheTextInTheirPlaces) {
   entry.ColorShown = true;
   entry.Color = 255;
   entry.Style = 5;
-  const auto pad = [](std::string s, size_t n) { return s.resize(n, ' '), s; };
+  const auto pad = [](std::string_view v, size_t n) {
+    std::string s(v);
+    return s.resize(n, ' '), s;
+  };
   const std::string tail = "000042A*PHONE   255       \x05";
   TListItem logged = entry;
   logged.LogMonth = DayNumberOfDate(2005, 3, 1);
@@ -280,9 +344,9 @@ TEST(ListLine, HiddenColumnsFollowTheTextInTheirPlaces) {
       {"a further line of a calendar layout", other,
        pad(other.Text, 170) + "000042A*" + std::string(18, ' ') + std::string(1, '\0')},
       {"cut off its key", cut, (pad(pad(entry.Text, 165) + "Mar05", 170) + tail).substr(33)},
-      {"a text past the hidden columns' place", longText, longText.Text + tail},
-      {"a line of no entry", none, none.Text + "000000" + std::string(1, '\0')},
-      {"a line without hidden columns", plain, plain.Text},
+      {"a text past the hidden columns' place", longText, longText.Text.str() + tail},
+      {"a line of no entry", none, none.Text.str() + "000000" + std::string(1, '\0')},
+      {"a line without hidden columns", plain, plain.Text.str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
