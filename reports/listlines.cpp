@@ -176,6 +176,113 @@ void TListTextBlocks::Free() noexcept {
 }
 
 // ---------------------------------------------------------------------------
+// The items' chunks
+
+namespace {
+// The first chunk's items when the list takes it; it doubles until it
+// holds kChunkItems.
+constexpr size_t kFirstChunkItems = 16;
+TListItem* TakeChunk(size_t items) {
+  return static_cast<TListItem*>(platform::AllocateLargeBlock(items * sizeof(TListItem)));
+}
+void GiveChunk(TListItem* chunk, size_t items) { platform::FreeLargeBlock(chunk, items * sizeof(TListItem)); }
+}  // namespace
+
+const TListItem& TListLines::at(size_t i) const {
+  if (i >= size_) throw std::out_of_range("TListLines::at");
+  return (*this)[i];
+}
+
+void TListLines::reserve(size_t n) {
+  if (n <= capacity()) return;
+  if (firstCapacity_ < kChunkItems) {
+    // The first chunk made larger: its items move to the new one.
+    const size_t items = std::min(std::max(n, kFirstChunkItems), kChunkItems);
+    chunks_.reserve(1);
+    TListItem* chunk = TakeChunk(items);
+    if (!chunks_.empty()) {
+      TListItem* old = chunks_[0];
+      for (size_t i = 0; i < size_; ++i) {
+        new (chunk + i) TListItem(std::move(old[i]));
+        old[i].~TListItem();
+      }
+      GiveChunk(old, firstCapacity_);
+      chunks_[0] = chunk;
+    } else {
+      chunks_.push_back(chunk);
+    }
+    firstCapacity_ = items;
+  }
+  while (capacity() < n) {
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(TakeChunk(kChunkItems));
+  }
+}
+
+void TListLines::Grow() {
+  if (firstCapacity_ < kChunkItems)
+    reserve(std::max(kFirstChunkItems, firstCapacity_ * 2));
+  else
+    reserve(capacity() + 1);
+}
+
+void TListLines::push_back(TListItem item) {
+  texts_.Keep(item.Text);
+  if (size_ == capacity()) Grow();
+  new (&(*this)[size_]) TListItem(std::move(item));
+  ++size_;
+}
+
+TListLines::iterator TListLines::insert(const_iterator at, TListItem item) {
+  const size_t place = at.Place();
+  push_back(std::move(item));
+  std::rotate(begin() + std::ptrdiff_t(place), end() - 1, end());
+  return begin() + std::ptrdiff_t(place);
+}
+
+void TListLines::resize(size_t n) {
+  if (n < size_) {
+    for (size_t i = n; i < size_; ++i) (*this)[i].~TListItem();
+    size_ = n;
+    return;
+  }
+  reserve(n);
+  for (; size_ < n; ++size_) new (&(*this)[size_]) TListItem();
+}
+
+TListLines::iterator TListLines::erase(const_iterator at) {
+  const size_t place = at.Place();
+  std::move(begin() + std::ptrdiff_t(place) + 1, end(), begin() + std::ptrdiff_t(place));
+  resize(size_ - 1);
+  return begin() + std::ptrdiff_t(place);
+}
+
+void TListLines::clear() noexcept {
+  resize(0);
+  texts_.Free();
+}
+
+void TListLines::ClearKeeping(size_t items) noexcept {
+  clear();
+  if (capacity() <= items) return;
+  FreeChunks(chunks_.size() <= 1 ? 0 : items / kChunkItems);
+}
+
+void TListLines::FreeChunks(size_t from) noexcept {
+  for (size_t i = from; i < chunks_.size(); ++i) GiveChunk(chunks_[i], i == 0 ? firstCapacity_ : kChunkItems);
+  if (from < chunks_.size()) chunks_.resize(from);
+  if (from == 0) {
+    firstCapacity_ = 0;
+    std::vector<TListItem*>().swap(chunks_);
+  }
+}
+
+TListLines::~TListLines() {
+  resize(0);
+  FreeChunks(0);
+}
+
+// ---------------------------------------------------------------------------
 // The list
 
 namespace {
@@ -236,7 +343,7 @@ void FreeListsInTurn() {
       f.waiting.pop_back();
       held.unlock();
       much = much || LeavesMuchFreeMemory(items);
-      items.clear();
+      items.ClearKeeping(kKeptListLines);
       held.lock();
       KeepLargerStorage(f, items);
       held.unlock();
@@ -320,7 +427,7 @@ void KeepListStorage(TListLines& items) {
   if (items.capacity() == 0) return;
   TListFreer& f = Freer();
   if (items.size() < kFreedAtOnce && !LeavesMuchFreeMemory(items)) {
-    items.clear();
+    items.ClearKeeping(kKeptListLines);
     {
       const std::lock_guard<std::mutex> held(f.lock);
       KeepLargerStorage(f, items);
@@ -349,7 +456,7 @@ void KeepListStorage(TListLines& items) {
     items = TListLines();
     return;
   }
-  items.clear();
+  items.ClearKeeping(kKeptListLines);
   {
     const std::lock_guard<std::mutex> held(f.lock);
     KeepLargerStorage(f, items);

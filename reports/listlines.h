@@ -49,7 +49,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <compare>
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -262,17 +265,61 @@ std::string ListLineShown(const TListItem& item);
 int CompareListLines(const TListItem& a, const TListItem& b);
 
 // The items of a list, and the blocks that hold their texts: an item put in
-// with push_back has its text copied into the blocks. A year's listing of a
-// large office holds millions of lines: their block lies on large pages and
-// is made present at once as it grows, instead of one fault for each 4 KB
-// of it as it is filled.
+// with push_back or insert has its text copied into the blocks.
+//
+// A year's listing of a large office holds millions of lines. Its items lie
+// in chunks of kChunkItems items (about 1.8 MB, mapped on their own and
+// made present at once as each is taken, instead of one fault for each 4 KB
+// of it as it is filled); a list that grows takes one more chunk and moves
+// no item, so it never holds its items twice over as a growing vector does,
+// and the memory it holds is within a chunk of what its items need. The
+// first chunk grows from a few items to its full size, so that a short list
+// takes little memory.
 class TListLines {
-  using TItems = std::vector<TListItem, platform::LargePageAllocator<TListItem>>;
-
  public:
+  static constexpr size_t kChunkShift = 15;
+  static constexpr size_t kChunkItems = size_t(1) << kChunkShift;
+
+  template <bool Const>
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using iterator_concept = std::random_access_iterator_tag;
+    using value_type = TListItem;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<Const, const TListItem*, TListItem*>;
+    using reference = std::conditional_t<Const, const TListItem&, TListItem&>;
+    using TOwner = std::conditional_t<Const, const TListLines, TListLines>;
+
+    Iterator() = default;
+    Iterator(TOwner* lines, size_t at) : lines_(lines), at_(at) {}
+    operator Iterator<true>() const { return Iterator<true>(lines_, at_); }  // NOLINT: as a vector's iterator converts
+    reference operator*() const { return (*lines_)[at_]; }
+    pointer operator->() const { return &(*lines_)[at_]; }
+    reference operator[](difference_type n) const { return (*lines_)[size_t(difference_type(at_) + n)]; }
+    Iterator& operator++() { return ++at_, *this; }
+    Iterator operator++(int) { Iterator was = *this; ++at_; return was; }
+    Iterator& operator--() { return --at_, *this; }
+    Iterator operator--(int) { Iterator was = *this; --at_; return was; }
+    Iterator& operator+=(difference_type n) { return at_ = size_t(difference_type(at_) + n), *this; }
+    Iterator& operator-=(difference_type n) { return at_ = size_t(difference_type(at_) - n), *this; }
+    friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
+    friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
+    friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return difference_type(a.at_) - difference_type(b.at_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.at_ <=> b.at_; }
+    size_t Place() const { return at_; }
+
+   private:
+    TOwner* lines_ = nullptr;
+    size_t at_ = 0;
+  };
   using value_type = TListItem;
-  using iterator = TItems::iterator;
-  using const_iterator = TItems::const_iterator;
+  using iterator = Iterator<false>;
+  using const_iterator = Iterator<true>;
 
   TListLines() = default;
   TListLines(std::initializer_list<TListItem> items) {
@@ -291,51 +338,67 @@ class TListLines {
   TListLines& operator=(const TListLines& other) {
     if (this != &other) {
       TListLines copy(other);
-      *this = std::move(copy);
+      Swap(copy);
     }
     return *this;
   }
-  TListLines(TListLines&&) noexcept = default;
-  TListLines& operator=(TListLines&&) noexcept = default;
+  TListLines(TListLines&& other) noexcept { Swap(other); }
+  TListLines& operator=(TListLines&& other) noexcept {
+    if (this != &other) {
+      TListLines gone(std::move(*this));
+      Swap(other);
+    }
+    return *this;
+  }
+  ~TListLines();
 
-  size_t size() const noexcept { return items_.size(); }
-  bool empty() const noexcept { return items_.empty(); }
-  size_t capacity() const noexcept { return items_.capacity(); }
-  void reserve(size_t n) { items_.reserve(n); }
-  TListItem& operator[](size_t i) { return items_[i]; }
-  const TListItem& at(size_t i) const { return items_.at(i); }
-  const TListItem& operator[](size_t i) const { return items_[i]; }
-  TListItem& front() { return items_.front(); }
-  const TListItem& front() const { return items_.front(); }
-  TListItem& back() { return items_.back(); }
-  const TListItem& back() const { return items_.back(); }
-  iterator begin() noexcept { return items_.begin(); }
-  iterator end() noexcept { return items_.end(); }
-  const_iterator begin() const noexcept { return items_.begin(); }
-  const_iterator end() const noexcept { return items_.end(); }
+  size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  // The items the chunks held hold.
+  size_t capacity() const noexcept { return chunks_.size() <= 1 ? firstCapacity_ : chunks_.size() * kChunkItems; }
+  void reserve(size_t n);
+  TListItem& operator[](size_t i) { return chunks_[i >> kChunkShift][i & (kChunkItems - 1)]; }
+  const TListItem& operator[](size_t i) const { return chunks_[i >> kChunkShift][i & (kChunkItems - 1)]; }
+  const TListItem& at(size_t i) const;
+  TListItem& front() { return (*this)[0]; }
+  const TListItem& front() const { return (*this)[0]; }
+  TListItem& back() { return (*this)[size_ - 1]; }
+  const TListItem& back() const { return (*this)[size_ - 1]; }
+  iterator begin() noexcept { return {this, 0}; }
+  iterator end() noexcept { return {this, size_}; }
+  const_iterator begin() const noexcept { return {this, 0}; }
+  const_iterator end() const noexcept { return {this, size_}; }
   // Puts the item at the end, its text in the blocks.
-  void push_back(TListItem item) {
-    texts_.Keep(item.Text);
-    items_.push_back(std::move(item));
-  }
+  void push_back(TListItem item);
   // Puts the item before `at`, its text in the blocks.
-  iterator insert(const_iterator at, TListItem item) {
-    texts_.Keep(item.Text);
-    return items_.insert(at, std::move(item));
-  }
+  iterator insert(const_iterator at, TListItem item);
   // More items at the end (empty), or fewer.
-  void resize(size_t n) { items_.resize(n); }
-  iterator erase(const_iterator at) { return items_.erase(at); }
-  // No items and no texts; the items' storage stays.
-  void clear() noexcept {
-    items_.clear();
-    texts_.Free();
-  }
+  void resize(size_t n);
+  iterator erase(const_iterator at);
+  // No items and no texts; the chunks stay.
+  void clear() noexcept;
+  // No items and no texts; of the chunks, those that hold the first
+  // `items` items stay.
+  void ClearKeeping(size_t items) noexcept;
   // The bytes of the blocks that hold the texts.
   size_t TextBytes() const noexcept { return texts_.Bytes(); }
+  // The bytes of the chunks that hold the items.
+  size_t ItemBytes() const noexcept { return capacity() * sizeof(TListItem); }
 
  private:
-  TItems items_;
+  void Swap(TListLines& other) noexcept {
+    std::swap(chunks_, other.chunks_);
+    std::swap(size_, other.size_);
+    std::swap(firstCapacity_, other.firstCapacity_);
+    std::swap(texts_, other.texts_);
+  }
+  // Room for one more item.
+  void Grow();
+  // Gives back the chunks from `from` on (their items already gone).
+  void FreeChunks(size_t from) noexcept;
+  std::vector<TListItem*> chunks_;
+  size_t size_ = 0;
+  size_t firstCapacity_ = 0;  // the items the first chunk holds (kChunkItems once a second one is taken)
   TListTextBlocks texts_;
 };
 
@@ -346,7 +409,7 @@ class TReportList {
   void Add(std::string_view text, int32_t object);
   void Add(TListItem item);
   // Adds the items at the end as Add does one by one (an empty list takes
-  // the vector whole).
+  // list of items whole).
   void AddItems(TListLines items);
   // Makes an empty list hold `items`: what TakeItems gave, in its order,
   // with new items put in at the places `added` (ascending). Only the new
@@ -382,13 +445,13 @@ class TReportList {
 };
 
 // Takes the items' storage for the next list that fills: the items go and
-// the vector is left empty without storage. A year's listing fills a vector of
-// megabytes; made afresh for every run, each of its pages costs a fault, and
-// a run that reuses the last one's storage costs none. The larger storage
-// is kept, up to the storage of kKeptListLines lines: a larger one is given
-// back. The blocks of the items' texts are always given back (a listing of
-// millions of lines would otherwise keep gigabytes once its window has
-// closed).
+// the list is left empty without storage. A year's listing fills chunks of
+// megabytes; made afresh for every run, each of their pages costs a fault,
+// and a run that reuses the last one's chunks costs none. The larger
+// storage is kept, its chunks up to those of kKeptListLines lines (a larger
+// list gives the rest back). The blocks of the items' texts are always given
+// back (a listing of millions of lines would otherwise keep gigabytes once
+// its window has closed).
 //
 // A list of thousands of lines is freed by a thread of its own: the caller
 // (a window that closes) goes on at once. The texts' blocks go back whole,

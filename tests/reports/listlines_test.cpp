@@ -111,7 +111,7 @@ TEST(ReportList, ALongListOfListingKeysAndItemsAddedInOneStep) {
   more.push_back({"0", -1});
   more.push_back({want.back().Text, -2});
   ExpectSameItems(list.Items(), ReferenceOrder(more));
-  // A vector out of order given to an empty list is sorted too.
+  // Items out of order given to an empty list are sorted too.
   TReportList other;
   other.AddItems(added);
   ExpectSameItems(other.Items(), want);
@@ -214,6 +214,41 @@ TEST(ListText, LinesOutliveTheListTheyCameFrom) {
   ASSERT_EQ(other.Count(), 3001);
   EXPECT_EQ(other.Items().front().Text, "a line 0" + std::string(100, '.'));
   EXPECT_EQ(other.Items().back().Text, "b other");
+}
+
+// A list longer than a chunk of items: the items past a chunk's end read
+// back in their places, a line taken out or put in moves the lines after it
+// across the chunks' edges, and the list holds less than a chunk more than
+// its items need (it grows by a chunk, not by doubling).
+TEST(ListLines, ItemsAcrossTheChunks) {
+  constexpr size_t kChunk = TListLines::kChunkItems;
+  TListLines lines;
+  const size_t n = 2 * kChunk + 5;
+  for (size_t i = 0; i < n; ++i) {
+    lines.push_back({std::to_string(i), int32_t(i)});
+    ASSERT_LT(lines.capacity() - lines.size(), kChunk) << i;
+  }
+  ASSERT_EQ(lines.size(), n);
+  for (size_t i : {size_t(0), kChunk - 1, kChunk, 2 * kChunk, n - 1}) {
+    EXPECT_EQ(lines[i].Object, int32_t(i));
+    EXPECT_EQ(lines[i].Text, std::to_string(i));
+  }
+  lines.erase(lines.begin() + std::ptrdiff_t(kChunk - 1));
+  EXPECT_EQ(lines[kChunk - 1].Text, std::to_string(kChunk));
+  EXPECT_EQ(lines[2 * kChunk - 1].Text, std::to_string(2 * kChunk));
+  EXPECT_EQ(lines.back().Text, std::to_string(n - 1));
+  lines.insert(lines.begin() + std::ptrdiff_t(kChunk - 1), TListItem{"back", -1});
+  EXPECT_EQ(lines[kChunk - 1].Text, "back");
+  EXPECT_EQ(lines[kChunk].Text, std::to_string(kChunk));
+  EXPECT_EQ(lines.size(), n);
+  EXPECT_EQ(std::distance(lines.begin(), lines.end()), std::ptrdiff_t(n));
+  // Emptied keeping the chunks of a given number of items.
+  lines.ClearKeeping(kChunk);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(lines.capacity(), kChunk);
+  EXPECT_EQ(lines.TextBytes(), 0u);
+  lines.ClearKeeping(kChunk - 1);
+  EXPECT_EQ(lines.capacity(), 0u);
 }
 
 // The storage of a list that went is taken by the next list that fills:
