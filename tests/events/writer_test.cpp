@@ -1237,7 +1237,9 @@ TEST_F(WriterTest, EveryKindOfWriteLeavesTheRecordBufferAsTheCallerHadIt) {
     const TWriteOutcome outcome = WriteEvent(request);
     EXPECT_TRUE(outcome.Saved);
     EXPECT_EQ(EncodeRecord(Records.EventRec), EncodeRecord(callers));
-    if (c.written != nullptr) EXPECT_EQ(outcome.Record.Description[0].str(), c.written);
+    if (c.written != nullptr) {
+      EXPECT_EQ(outcome.Record.Description[0].str(), c.written);
+    }
     test::ClearModes();
   }
   EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
