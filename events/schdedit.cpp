@@ -1169,8 +1169,8 @@ bool TSchedEdit::LoadRecord() {
     State.NewItem = true;
     rec.BeginDate = int16_t(EditorOpener.NewEventDate >= 1
                                 ? EditorOpener.NewEventDate
-                                : (EditorOpener.QuickAlarmMode ? State.Today : State.SelectedDay));
-    rec.EndDate = int16_t(State.SelectedDay);
+                                : (EditorOpener.QuickAlarmMode ? State.Today : day_));
+    rec.EndDate = int16_t(day_);
     // People: the station's filter, else the view's.
     const std::string stationFilter = Records.WorkstationInfo.PersonFilter.str();
     const bool stationSet = !stationFilter.empty() && stationFilter != "-";
@@ -1264,7 +1264,7 @@ bool TSchedEdit::LoadRecord() {
       rec.Recurring = 0;
       if (rec.Holiday != 0 && rec.Glyph.str().empty()) rec.Glyph = "holiday";
       rec.Holiday = 0;
-      rec.BeginDate = int16_t(EditorOpener.PickedLineDate >= 1 ? EditorOpener.PickedLineDate : State.SelectedDay);
+      rec.BeginDate = int16_t(EditorOpener.PickedLineDate >= 1 ? EditorOpener.PickedLineDate : day_);
       rec.EndDate = rec.BeginDate;
     }
     WriterState.OneTimeCopy = OneTimeCopy != 0;
@@ -2131,9 +2131,9 @@ void TSchedEdit::ApplyCompactLayout() {
 // Closing
 
 void TSchedEdit::FormClose(TObject*, TCloseAction&) {
-  // The log in use follows the selected day again (names only: closing
+  // The log in use follows the opener's day again (names only: closing
   // makes no file and touches none).
-  SetLogFileNames(State.SelectedDay);
+  SetLogFileNames(day_);
   // The modes of the showing end.
   EditorOpener.OpenedFromView = false;
   EditorOpener.ClickedField = 0;
@@ -2355,6 +2355,7 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   TSchedEdit* editor = EnsureSchedEdit();
   editor->presetProjectId_ = request.PresetProjectId;
   editor->commandKey_ = request.CommandKey;
+  editor->day_ = request.Day.value_or(State.SelectedDay);
   editor->closedByCancel_ = false;
   const TModalResult modal = editor->ShowModal();
   TEditorResult result;

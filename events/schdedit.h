@@ -155,8 +155,12 @@ struct TEditorRequest {
   // the mode as the command that opened the view set it.
   bool ZipMode = false;
   bool CloneMode = false;
-  std::optional<int32_t> NewEventDate;     // the begin date of a new item (unset: the selected day)
-  std::optional<int32_t> PickedLineDate;   // the day of the line picked, the occurrence of a recurring item (unset: the selected day)
+  // The day the opener shows: a new item's dates, the occurrence of a
+  // recurring item made a one-time copy, the log in use after the editor.
+  // Unset: the main window's selected day.
+  std::optional<int32_t> Day;
+  std::optional<int32_t> NewEventDate;     // the begin date of a new item (unset: the day)
+  std::optional<int32_t> PickedLineDate;   // the day of the line picked, the occurrence of a recurring item (unset: the day)
   std::optional<int32_t> PresetBeginTime;  // the times of a new item picked on a time bar (unset: none)
   std::optional<int32_t> PresetEndTime;
   std::optional<int32_t> PresetFirstDay;   // the days of a new item dragged over several days (unset: none)
@@ -675,6 +679,7 @@ class TSchedEdit : public platform::TForm {
   friend TEditorResult RunEventEditor(const TEditorRequest& request);
   char commandKey_ = 0;
   bool closedByCancel_ = false;
+  int32_t day_ = 0;  // the opener's day (its request's)
   // The project the opener gave a new item (unset: the views' filter).
   std::optional<std::string> presetProjectId_;
   std::string NewItemProject() const;

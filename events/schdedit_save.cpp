@@ -454,7 +454,7 @@ bool TSchedEdit::CheckBeforeComposing(TSaveRun& run) {
     const bool modified = BeginDate->Modified() || EndDate->Modified() || BeginTime->Modified() ||
                           EndTime->Modified() || Emplye->Modified();
     if (run.Sender != ConflictAccept && (State.NewItem || modified || PeopleChanged) &&
-        (EditorOpener.DropStartDay == -1 || EditorOpener.DropStartDay != State.SelectedDay)) {
+        (EditorOpener.DropStartDay == -1 || EditorOpener.DropStartDay != day_)) {
       const int32_t day = ParseDate(beginRef, beginRef, false);
       TConflictCheck check;
       check.EditRecNum = State.NewItem ? 0 : EditRecNum;  // the item never clashes with itself
@@ -992,6 +992,7 @@ bool TSchedEdit::WriteSavedItem(const TSaveRun& run, ScopedLocks& fileHeld) {
       write.ZipMode = WriterState.ZipMode;
       write.CloneMode = WriterState.CloneMode;
       write.OneTimeCopy = OneTimeCopy != 0;
+      write.OccurrenceDay = day_;
       write.EditRecNum = WriterState.EditRecNum;
       write.CalRecNum = EditRecNum;
       write.SelectedRecNum = WriterState.SelectedRecNum;
@@ -1062,7 +1063,7 @@ void TSchedEdit::AfterSave(const TSaveRun& run) {
     if (!st.ok()) (void)WriteTraceLine("SEOK TMSLP not written");
   }
   // The views repaint a changed month.
-  if (MonthOf(State.SelectedDay) == MonthOf(rec.BeginDate) || MonthOf(State.SelectedDay) == MonthOf(rec.EndDate))
+  if (MonthOf(day_) == MonthOf(rec.BeginDate) || MonthOf(day_) == MonthOf(rec.EndDate))
     DataChanged = 1;
   // Batch entry: the next item's presets.
   if (PersonalConfig.BatchEntryMode != 0 && State.NewItem) {

@@ -835,7 +835,7 @@ TWriteOutcome WriteEvent(const TWriteRequest& request) {
   S.EditRecNum = request.EditRecNum;
   S.CalRecNum = request.CalRecNum;
   State.NewItem = request.NewItem;
-  const TRecordStep written = WriteHeldItem(request.Record, State.SelectedDay);
+  const TRecordStep written = WriteHeldItem(request.Record, request.OccurrenceDay);
   TWriteOutcome outcome;
   outcome.Saved = written.Ok;
   outcome.RecNum = S.CalRecNum;

@@ -56,7 +56,7 @@ struct TWriterState {
   // shows.
   bool ZipMode = false;      // the schedule item is copied to the log and marked zipped
   bool CloneMode = false;    // the item is written as a new copy
-  bool OneTimeCopy = false;  // the item is a one-time copy of an occurrence on State.SelectedDay
+  bool OneTimeCopy = false;  // the item is a one-time copy of an occurrence (of the request's day)
 
   // Record numbers.
   int32_t EditRecNum = 0;      // the record being edited, 0 for a new one
@@ -143,7 +143,8 @@ struct TWriteRequest {
   bool NewItem = false;         // a new item, appended (State.NewItem; a zip ends it)
   bool ZipMode = false;         // the schedule item is copied to the log and marked zipped
   bool CloneMode = false;       // the item is written as a new copy
-  bool OneTimeCopy = false;     // a one-time copy of an occurrence on State.SelectedDay
+  bool OneTimeCopy = false;     // a one-time copy of the occurrence on OccurrenceDay
+  int32_t OccurrenceDay = 0;    // the day of that occurrence (the day the editor's opener shows)
   int32_t EditRecNum = 0;       // the record being edited, 0 for a new one
   int32_t CalRecNum = 0;        // the record to write (the series for a one-time copy); -888 none
   int32_t SelectedRecNum = 0;   // the schedule record picked (the item of a zip; its absolute value counts)

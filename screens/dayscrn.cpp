@@ -1025,6 +1025,8 @@ TEditorResult TDayScreen::RunEditor(const TEditorRequest& request) {
   TEditorRequest r = request;
   if (!r.ClickedField) r.ClickedField = clickedField_;
   clickedField_ = 0;
+  // The editor, and the one-time copy its save may make, take the day shown.
+  r.Day = day_;
   const TEditorResult result = RunEditorForWindow(r);
   const TAfterEdit after = StepsAfterEdit(TEditOpener::kDayScreen, AfterEditFacts(result));
   if (after.ClearSelectedRecNum) selected_ = 0;

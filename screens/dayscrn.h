@@ -10,8 +10,11 @@
 // record (-1 after Cancel; 0 when nothing was picked; the number after the
 // file's last record for a new event), the command to run on it, a command
 // queued for the main window, the days it showed or changed and the day it
-// was left on. The screen keeps the day it shows as its own and lends it to
-// State.SelectedDay, which the event editor and the writer read.
+// was left on. The screen keeps the day it shows as its own and gives it to
+// the event editor in its request (the editor's save gives it to the
+// writer). It still lends it to State.SelectedDay: the main window's openers
+// take the day the screen was left on from there, and the steps after the
+// editor read it.
 //
 // Changes made from the screen (marks, zips, cuts and pastes) are written
 // under the calendar lock every writer takes ("SCHED", or "LOG" in log

@@ -744,7 +744,11 @@ TWeekAfterEdit WeekStepsAfterEdit(TWeekEditOpener opener, bool dataChanged, bool
 }
 
 TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request, TWeekEditOpener opener) {
-  const TEditorResult result = RunEditorForWindow(request);
+  // The editor, and the one-time copy its save may make, take the selected
+  // day of the week.
+  TEditorRequest r = request;
+  r.Day = WeekDay;
+  const TEditorResult result = RunEditorForWindow(r);
   ProjectListAfterScreenEdit(result.ProjectListRequest);
   const TWeekAfterEdit after = WeekStepsAfterEdit(opener, DataChanged != 0, WeekEditedRecurring);
   if (after.ClearPresetTimes) ClearPointerPresetTimes();

@@ -14,8 +14,11 @@
 // a drag along the row a time range for a new event of that person.
 //
 // The opener gives it the day it opens on; the screen keeps its selected
-// day as its own (WeekDay) and lends it to State.SelectedDay while it shows,
-// for the event editor and the writer, which read the selected day there.
+// day as its own (WeekDay) and gives it to the event editor in its request
+// (the editor's save gives it to the writer). It still lends it to
+// State.SelectedDay while it shows, for the routines that still read the
+// selected day there (the move of a dropped event takes it as the day the
+// event was dragged from).
 //
 // What it leaves for the main window when it closes: State.SelectedDay as it
 // was when it opened, State.LogMode as it was,
@@ -233,8 +236,9 @@ class TWeekScreen : public platform::TForm, public TWeekScreenState {
   void SetWeekDay(int32_t day);
   // Takes the day the day screen was left on as the screen's day.
   void ReturnFromDayScreen(const TDayScreenResult& shown);
-  // Runs the event editor for `request`, then the card list it asked for
-  // and the steps after it for `opener` (WeekStepsAfterEdit).
+  // Runs the event editor for `request` on the screen's selected day, then
+  // the card list it asked for and the steps after it for `opener`
+  // (WeekStepsAfterEdit).
   TEditorResult RunEditor(const TEditorRequest& request, TWeekEditOpener opener);
   void WriteViewSetting();
   bool EditingAllowed() const;

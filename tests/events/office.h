@@ -188,6 +188,7 @@ inline TWriteRequest HeldRequest() {
   request.ZipMode = WriterState.ZipMode;
   request.CloneMode = WriterState.CloneMode;
   request.OneTimeCopy = WriterState.OneTimeCopy;
+  request.OccurrenceDay = State.SelectedDay;  // the view's day
   request.EditRecNum = WriterState.EditRecNum;
   request.CalRecNum = WriterState.CalRecNum;
   request.SelectedRecNum = WriterState.SelectedRecNum;

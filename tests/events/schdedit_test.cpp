@@ -584,6 +584,12 @@ TEST_F(EditorTest, NewItemPresets) {
          EXPECT_EQ(f.ActiveControl(), f.BeginTime);
          Switches.ShowTimeFirst = false;
        }},
+      {"on the day its opener shows",
+       [](TEditorRequest& r) { r.Day = Day(2005, 3, 22); },
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 22), false, true));
+         EXPECT_EQ(f.EndDate->Text(), FormatDate(Day(2005, 3, 22), false, true));
+       }},
       {"a time range over days",
        [](TEditorRequest& r) {
          r.PresetFirstDay = Day(2005, 3, 14);

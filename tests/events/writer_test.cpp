@@ -1158,6 +1158,30 @@ TEST_F(WriterTest, AOneTimeCopyIsAppendedAndTheSeriesLosesTheDay) {
   EXPECT_LE(std::count_if(ex.begin(), ex.end(), [](int16_t d) { return d != 0; }), 14);
 }
 
+// The series gives up the day of the occurrence the request names, whatever
+// day the main window has selected.
+TEST_F(WriterTest, AOneTimeCopyTakesTheDayOfItsRequest) {
+  TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
+  series.Recurring = 1;
+  series.EndDate = int16_t(Day(2005, 12, 29));
+  series.WeekdayUsed[3] = 1;
+  ASSERT_TRUE(test::WriteNewItem(series, false));
+  ASSERT_TRUE(test::LoadItem(Sched(), 1, false));
+  const int32_t occurrence = Day(2005, 3, 17);
+  Records.EventRec.Recurring = 0;
+  Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(occurrence);
+  WriterState.OneTimeCopy = true;
+  TWriteRequest request = test::HeldRequest();
+  request.OccurrenceDay = occurrence;
+  State.SelectedDay = Day(2005, 3, 10);
+  ASSERT_TRUE(WriteEvent(request).Saved);
+  test::ClearModes();
+  const auto& ex = Record(Sched(), 1).ExceptionDates;
+  EXPECT_NE(std::find(ex.begin(), ex.end(), occurrence), ex.end());
+  EXPECT_EQ(std::find(ex.begin(), ex.end(), Day(2005, 3, 10)), ex.end());
+  EXPECT_EQ(Record(Sched(), 2).BeginDate, occurrence);
+}
+
 // Every kind of write takes its item by request and answers with the item as
 // written: the record buffer is left as the caller had it.
 TEST_F(WriterTest, EveryKindOfWriteLeavesTheRecordBufferAsTheCallerHadIt) {
