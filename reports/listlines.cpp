@@ -240,10 +240,22 @@ TListLines::iterator TListLines::insert(const_iterator at, TListItem item) {
   return begin() + std::ptrdiff_t(place);
 }
 
+void TListLines::Drop(size_t n) noexcept {
+  // An item's text is all it holds beyond itself, and most texts lie in the
+  // blocks: the items are only read to find the texts that hold blocks of
+  // their own (a listing of millions of lines is let go in one pass that
+  // writes nothing).
+  static_assert(std::is_trivially_destructible_v<decltype(TListItem::Object)>);
+  for (size_t i = n; i < size_; ++i) {
+    TListItem& item = (*this)[i];
+    if (item.Text.OwnsBlock()) item.~TListItem();
+  }
+  size_ = n;
+}
+
 void TListLines::resize(size_t n) {
   if (n < size_) {
-    for (size_t i = n; i < size_; ++i) (*this)[i].~TListItem();
-    size_ = n;
+    Drop(n);
     return;
   }
   reserve(n);
@@ -258,14 +270,13 @@ TListLines::iterator TListLines::erase(const_iterator at) {
 }
 
 void TListLines::clear() noexcept {
-  resize(0);
+  Drop(0);
   texts_.Free();
 }
 
 void TListLines::ClearKeeping(size_t items) noexcept {
   clear();
-  if (capacity() <= items) return;
-  FreeChunks(chunks_.size() <= 1 ? 0 : items / kChunkItems);
+  if (capacity() > items) FreeChunks(chunks_.size() <= 1 ? 0 : items / kChunkItems);
 }
 
 void TListLines::FreeChunks(size_t from) noexcept {
@@ -278,7 +289,7 @@ void TListLines::FreeChunks(size_t from) noexcept {
 }
 
 TListLines::~TListLines() {
-  resize(0);
+  Drop(0);
   FreeChunks(0);
 }
 
@@ -313,17 +324,12 @@ bool AllFreed(const TListFreer& f) { return f.waiting.empty() && !f.busy; }
 // Lists shorter than this are freed at once where they are let go.
 constexpr size_t kFreedAtOnce = size_t(1) << 12;
 
-// Whether the list leaves the heap with much free memory once it goes: tens
-// of megabytes when 65,536 of its texts hold blocks of their own (the texts
-// in the list's text blocks, and its items' storage, go back to the system
-// whole).
-bool LeavesMuchFreeMemory(const TListLines& items) {
-  constexpr size_t kMany = size_t(1) << 16;
-  if (items.size() < kMany) return false;
-  size_t owned = 0;
-  for (const TListItem& item : items) owned += item.Text.OwnsBlock() ? 1 : 0;
-  return owned >= kMany;
-}
+// A list this long was made by a run that leaves the heap with much free
+// memory (the records it read and the texts it made the lines from: tens of
+// megabytes at 65,536 lines), which is given back once the list is freed.
+// The list's own texts and items go back to the system whole with its
+// blocks and chunks.
+bool LeavesMuchFreeMemory(const TListLines& items) { return items.size() >= (size_t(1) << 16); }
 
 // With the lock held: the emptied storage becomes the one kept when it is
 // larger and within the bound; `items` is left with what is to be freed.

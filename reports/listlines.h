@@ -394,6 +394,8 @@ class TListLines {
   }
   // Room for one more item.
   void Grow();
+  // Lets go of the items from n on.
+  void Drop(size_t n) noexcept;
   // Gives back the chunks from `from` on (their items already gone).
   void FreeChunks(size_t from) noexcept;
   std::vector<TListItem*> chunks_;
@@ -456,9 +458,9 @@ class TReportList {
 // A list of thousands of lines is freed by a thread of its own: the caller
 // (a window that closes) goes on at once. The texts' blocks go back whole,
 // without a free of the heap for each line, so the caller's next steps do
-// not wait on the heap meanwhile; the heap's free memory is given back only
-// after a list many of whose texts held blocks of their own. A list that
-// fills meanwhile makes its own storage, or takes one kept before.
+// not wait on the heap meanwhile; then the heap's free memory that the run
+// left is given back. A list that fills meanwhile makes its own storage, or
+// takes one kept before.
 inline constexpr size_t kKeptListLines = size_t(1) << 19;
 void KeepListStorage(TListLines& items);
 // Waits until the lists handed to KeepListStorage are freed and their
