@@ -182,13 +182,13 @@ CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t 
   const bool remote = !Paths.RemoteDir.view().empty();
   if (!remote || State.InSecondDataDir || isNew || card.OfflineChanged != 0 || Cards.CardFileKind != kProjectCards) {
     card.HomeRecordNum = (!remote || State.InSecondDataDir) ? n : savedHome;
-    if (!WriteCardFrom(n, card, "WP1").ok()) return CardWrite::kWriteFailed;
+    if (!WriteCardFrom(n, card, "WP1", isNew).ok()) return CardWrite::kWriteFailed;
     return CardWrite::kWritten;
   }
   return CardWrite::kSecondDirRefused;
 }
 
-CardWrite CopyCardToOtherFile(TCardRecord card, int16_t kind, int32_t& written) {
+CardWrite CopyCardToOtherFile(TCardRecord card, int16_t kind, int32_t& written, bool newCard) {
   ScopedRestore keepKind(Cards.CardFileKind);
   ScopedRestore keepSet(Cards.BoundSet);
   if (kind == kProjectCards) UsePhoneBookCards();
@@ -204,7 +204,7 @@ CardWrite CopyCardToOtherFile(TCardRecord card, int16_t kind, int32_t& written) 
     return CardWrite::kWriteFailed;
   }
   card.HomeRecordNum = at;
-  if (!WriteCardFrom(at, card, "CTPhone").ok()) return CardWrite::kWriteFailed;
+  if (!WriteCardFrom(at, card, "CTPhone", newCard).ok()) return CardWrite::kWriteFailed;
   written = at;
   return CardWrite::kWritten;
 }
@@ -523,7 +523,7 @@ void TBigProjectRecord::SetFormColor() {
 bool TBigProjectRecord::PrivateRule() const {
   const TCardRecord& c = Records.CardRec;
   const std::string_view me = State.CurrentUserInitials.view();
-  return State.NewItem || c.LastSavedBy.view().empty() || c.RespEmployee.view() == me ||
+  return NewCard || c.LastSavedBy.view().empty() || c.RespEmployee.view() == me ||
          c.OrigEmployee.view() == me || c.LastSavedBy.view() == me;
 }
 
@@ -648,16 +648,15 @@ void TBigProjectRecord::FormShow(TObject*) {
     Cards.CurrentCardNum = found != 0 ? found : kCardNotFound;
     mode = found != 0 ? TCardEditMode::kEdit : TCardEditMode::kNew;
   }
-  if (mode == TCardEditMode::kNew) {
+  NewCard = mode == TCardEditMode::kNew;
+  if (NewCard) {
     ClearCardRec();
-    State.NewItem = true;
     card.CardId = UpperCaseStr(Request.CardId).substr(0, 12);
     card.MasterId = card.CardId;
     card.RespEmployee = State.CurrentUserInitials;
     card.OrigEmployee = State.CurrentUserInitials;
     card.DateOpened = int16_t(State.Today);
   } else {
-    State.NewItem = false;
     (void)ReadCard(Cards.CurrentCardNum, "PFS1");  // a failed read is reported and leaves a cleared card
     OpenedTagged = card.Tagged;
     OpenedClosed = card.Closed;
@@ -670,7 +669,7 @@ void TBigProjectRecord::FormShow(TObject*) {
   }
   SavedHomeRecNum = card.HomeRecordNum;
   LoadedCardFileId = {};
-  if (!State.NewItem) (void)platform::GetFileId(CardFilePath("DAF"), LoadedCardFileId);
+  if (!NewCard) (void)platform::GetFileId(CardFilePath("DAF"), LoadedCardFileId);
   OpenedCardKey = card.CardId.str();
   OpenedPlanName = card.PlanFile.str();
 
@@ -687,14 +686,14 @@ void TBigProjectRecord::FormShow(TObject*) {
   }
 
   const bool copyExists = platform::FileExists(CardCopyFilePath());
-  ProjEditCopy->SetEnabled(!State.NewItem);
-  ProjEditPaste->SetEnabled(State.NewItem && copyExists);
+  ProjEditCopy->SetEnabled(!NewCard);
+  ProjEditPaste->SetEnabled(NewCard && copyExists);
   PastedNoteExt.clear();
 
   ShowCardFields();
   LoadNote();
   PlanBtn->SetVisible(kind == kProjectCards && !Trimmed(ClientNumber).empty() && ProjectPlanMode == 0);
-  NoteBtn->SetEnabled(!State.NewItem);
+  NoteBtn->SetEnabled(!NewCard);
 
   ClientNumber->SetEnabled(true);
   ClientNumber->SetVisible(kind != kPhoneBookCards);
@@ -702,12 +701,12 @@ void TBigProjectRecord::FormShow(TObject*) {
   ClientMasterNumber->SetVisible(kind == kProjectCards);
   MasterNumberLbl->SetVisible(kind == kProjectCards);
 
-  if (State.NewItem && kind != kPhoneBookCards) {
+  if (NewCard && kind != kPhoneBookCards) {
     SetActiveControl(ClientNumber);
     ClientNumber->SetSelStart(0);
   } else {
     SetActiveControl(kind == kProjectCards ? ClientMasterNumber : ClientName);
-    if (!State.NewItem && kind == kProjectCards && !Switches.AutoIncrementIds) ClientNumber->SetEnabled(false);
+    if (!NewCard && kind == kProjectCards && !Switches.AutoIncrementIds) ClientNumber->SetEnabled(false);
   }
 
   EditorShown = true;
@@ -916,7 +915,7 @@ void TBigProjectRecord::ShowCardFields() {
 void TBigProjectRecord::LoadNote() {
   TCardRecord& card = Records.CardRec;
   Note->Clear();
-  if (State.NewItem) {
+  if (NewCard) {
     card.NoteFile = "";
     const std::string fmt = FindDataFile(dataDir_, "NOTEFMT.DAF");
     if (platform::FileExists(fmt)) {
@@ -982,7 +981,7 @@ void TBigProjectRecord::FormClose(TObject*, TCloseAction&) {
     Finish();
     return;
   }
-  if (ProjectPlanMode != 0 && State.NewItem && !CardSaved) Cards.CurrentCardNum = -1;
+  if (ProjectPlanMode != 0 && NewCard && !CardSaved) Cards.CurrentCardNum = -1;
   if ((CardChangedByPlan || NoteFileNamed) && !CardSaved) OKbtnClick(this);
   Records.RecentIds.CardId = UpperCaseStr(ClientNumber->GetText()).substr(0, 12);
   Finish();
@@ -1176,7 +1175,7 @@ void TBigProjectRecord::ClientNumberExit(TObject* Sender) {
   const std::string id = UpperCaseStr(Trimmed(ClientNumber)).substr(0, 12);
   ClientNumber->SetText(id);
   bool duplicate = false;
-  if (id != OpenedCardKey && (State.NewItem || Switches.AutoIncrementIds) && !id.empty() && FindCardKey(id) != 0) {
+  if (id != OpenedCardKey && (NewCard || Switches.AutoIncrementIds) && !id.empty() && FindCardKey(id) != 0) {
     ShowMessage("\"" + id + calvenor::GetText(kind == kProjectCards ? 800 : 1123));
     duplicate = true;
   }
@@ -1186,13 +1185,13 @@ void TBigProjectRecord::ClientNumberExit(TObject* Sender) {
     PlanBtn->SetVisible(false);
     Back(ClientNumber);
   }
-  if (ClientNumber->GetText() != OpenedCardKey && !OpenedCardKey.empty() && !State.NewItem &&
+  if (ClientNumber->GetText() != OpenedCardKey && !OpenedCardKey.empty() && !NewCard &&
       kind == kProjectCards && !Switches.AutoIncrementIds) {
     ShowMessage(calvenor::GetText(801));
     ClientNumber->SetText(OpenedCardKey);
   }
   if (Trimmed(ClientMasterNumber).empty()) ClientMasterNumber->SetText(ClientNumber->GetText());
-  NoteBtn->SetEnabled(!ClientNumber->GetText().empty() && !State.NewItem);
+  NoteBtn->SetEnabled(!ClientNumber->GetText().empty() && !NewCard);
 }
 
 bool TBigProjectRecord::EmpCorrect(std::string_view initials) {
@@ -1226,7 +1225,7 @@ void TBigProjectRecord::MasterCheck() {
     TCardRecord master;
     if (ReadCardInto(found, master, "PEX1").ok() && master.CardId.view() != master.MasterId.view()) {
       refuse("\"" + m + calvenor::GetText(857) + calvenor::GetText(858));
-    } else if (State.NewItem) {
+    } else if (NewCard) {
       MasterCopyMode = true;
       card = master;
       CopyProject();
@@ -1250,19 +1249,19 @@ void TBigProjectRecord::OKbtnClick(TObject* Sender) {
   } else if (Switches.ReadOnlyUser) {
     SetModalResult(mrCancel);
   } else if (Sender == CancelBtn && !CardChangedByPlan && !NoteFileNamed && !noteBig) {
-    if (!State.NewItem && PhoneBookCopyOn) CopyToPhoneBook();
+    if (!NewCard && PhoneBookCopyOn) CopyToPhoneBook();
     if (FieldEdited) {
       uint16_t key = VK_ESCAPE;
       FormKeyDown(CancelBtn, key, {});
     } else if (CardEdited) {
       if (ShowDialog(calvenor::GetText(28), 3, calvenor::GetText(407), calvenor::GetText(408), "", 1) == 1) {
-        if (State.NewItem) Cards.CurrentCardNum = -1;
+        if (NewCard) Cards.CurrentCardNum = -1;
         SetModalResult(mrCancel);
       } else if (ClientName->CanFocus()) {
         ClientName->SetFocus();
       }
     } else {
-      if (State.NewItem) Cards.CurrentCardNum = -1;
+      if (NewCard) Cards.CurrentCardNum = -1;
       SetModalResult(mrCancel);
     }
   } else if (Cards.CardFileKind == kProjectCards && Note->Visible()) {
@@ -1283,7 +1282,7 @@ void TBigProjectRecord::CollectFields() {
   // once every check has passed and the card is written under its new ID.
   idChange_ = false;
   const std::string newId = UpperCaseStr(Trimmed(ClientNumber)).substr(0, 12);
-  if (newId != OpenedCardKey && !State.NewItem && kind == kProjectCards && ClientNumber->Visible() &&
+  if (newId != OpenedCardKey && !NewCard && kind == kProjectCards && ClientNumber->Visible() &&
       !DeleteBtn->Checked()) {
     if (newId.empty()) {
       Back(ClientNumber);
@@ -1381,10 +1380,10 @@ void TBigProjectRecord::CollectFields() {
   c.Closed = ClientCaseClose->Checked() ? 1 : 0;
   const std::string opened = Trimmed(ClientDateOpened);
   c.DateOpened = opened.empty() ? int16_t(0) : int16_t(ParseDate(opened, "", true));
-  if (State.NewItem || (PrivateBtn->Checked() && c.Private == 0)) c.PrivateOwner = State.CurrentUserInitials;
+  if (NewCard || (PrivateBtn->Checked() && c.Private == 0)) c.PrivateOwner = State.CurrentUserInitials;
   c.Private = PrivateBtn->Checked() ? 1 : 0;
   c.ColorLetter = CardColorLetter;
-  if (State.NewItem) {
+  if (NewCard) {
     c.CreatedDate = int16_t(State.Today);
     c.CreatedTime = int16_t(LocalTimeHHMM());
   }
@@ -1414,7 +1413,7 @@ void TBigProjectRecord::CollectFields() {
 void TBigProjectRecord::WriteProject(int32_t n) {
   TCardRecord& c = Records.CardRec;
   const int16_t kind = Cards.CardFileKind;
-  const bool isNew = State.NewItem;
+  const bool isNew = NewCard;
   if (c.NoteFile.view().empty() && Note->Lines()->Count() > 0 && !TrimStr(Note->Lines()->Text()).empty()) {
     const std::string base = kind == kProjectCards ? Trimmed(ClientNumber) : Trimmed(ClientName);
     c.NoteFile = UniqueNoteFileName(platform::SafeNamePart(base), 'N').substr(0, 8);
@@ -1487,7 +1486,7 @@ void TBigProjectRecord::MoveEntriesToNewId(const std::string& oldId, const std::
 
 void TBigProjectRecord::CopyToPhoneBook() {
   int32_t written = 0;
-  const CardWrite r = CopyCardToOtherFile(Records.CardRec, Cards.CardFileKind, written);
+  const CardWrite r = CopyCardToOtherFile(Records.CardRec, Cards.CardFileKind, written, NewCard);
   if (r == CardWrite::kWritten && Cards.CardFileKind == kProjectCards) CardChanges.PhoneListStale = true;
 }
 
@@ -1572,7 +1571,7 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     Note->PasteFromClipboard();
   } else if (Key == VK_F10) {
     MasterCopyMode = false;
-    if (State.NewItem) TextToProject();
+    if (NewCard) TextToProject();
     else ProjectToText();
   } else if (ctrl && Key == 'D') {
     ClientPhoneDblClick(dialBtn);
@@ -1688,7 +1687,7 @@ void TBigProjectRecord::PrintClick(TObject*) {
   ClientNumber->SetEnabled(true);
   ScreenBitmap.reset(GetFormImage());
   PrintScreen(true);
-  if (!State.NewItem && Cards.CardFileKind == kProjectCards && !Switches.AutoIncrementIds)
+  if (!NewCard && Cards.CardFileKind == kProjectCards && !Switches.AutoIncrementIds)
     ClientNumber->SetEnabled(false);
 }
 
@@ -1734,7 +1733,11 @@ void TBigProjectRecord::PlanBtnClick(TObject*) {
   }
   CardEdited = true;
   ProjectPlanMode = 1;
-  FormEntries.ProjectPlan({Trimmed(ClientNumber).substr(0, 12)});
+  {
+    // The plan window's row rules read whether the record worked on is new.
+    const ScopedRestore<bool> keepNew(State.NewItem, NewCard);
+    FormEntries.ProjectPlan({Trimmed(ClientNumber).substr(0, 12)});
+  }
   ProjectPlanMode = 0;
   ClientNumber->SetEnabled(false);
   OpenedPlanName = Records.CardRec.PlanFile.str();
@@ -1798,7 +1801,7 @@ void TBigProjectRecord::NoteBtnClick(TObject* Sender) {
         Note->SetBounds(1, 45, Width() - 8, Height() - State.FrameHeightExtra - State.FontHeightExtra - 90);
       else
         Note->SetBounds(1, 33, ClientWidth() - 10, ClientHeight() - 110);
-      if (!State.NewItem) Note->Clear();
+      if (!NewCard) Note->Clear();
       // The note lies over the card's fields: over their labels too.
       Note->BringToFront();
       Note->SetVisible(true);

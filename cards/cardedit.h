@@ -88,7 +88,8 @@ enum class CardWrite {
 // becomes the record written. `savedHome` is the card's HomeRecordNum as
 // opened.
 // With `idChanged` (an existing card saved under a new ID) the new ID is
-// checked the same way.
+// checked the same way. A new card is written as PrepareCardForWrite marks a
+// new card.
 CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t savedHome, bool idChanged = false);
 
 // Copies `card` into the other card file: a project into the phone book, a
@@ -96,7 +97,8 @@ CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t 
 // overwritten; without one the card is appended. Under the lock "PROJ",
 // which settles the record number and the key lookup. `written` gets the
 // record written. The current card set is restored.
-CardWrite CopyCardToOtherFile(TCardRecord card, int16_t kind, int32_t& written);
+// `newCard`: the card is one the editor has just made (PrepareCardForWrite).
+CardWrite CopyCardToOtherFile(TCardRecord card, int16_t kind, int32_t& written, bool newCard = false);
 
 // Whether a text is a whole number ("12", "-3", "+4"): the whole-number
 // boxes (rate level, bill and retainer intervals) refuse "1.5".
@@ -194,6 +196,9 @@ class TBigProjectRecord : public platform::TForm {
   void PrintAddressLabel();
 
   // Editor state.
+  // The card is a new one (the request's mode, or a key that no card has),
+  // set as the editor opens: the checks, the save and the card write go by it.
+  bool NewCard = false;
   std::string NoteFileExt;
   bool CompactCardLayout = false;
   std::string OpenedCardKey;

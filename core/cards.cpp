@@ -381,31 +381,30 @@ IoStatus LookAtCard(int32_t n, TCardRecord& card) {
 namespace {
 // Writes `card` as card n (rounded to cents and marked as changed away from
 // the second data directory first, as stored).
-IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag);
+IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag, bool newCard);
 }  // namespace
 
-void PrepareCardForWrite(TCardRecord& card) {
+void PrepareCardForWrite(TCardRecord& card, bool newCard) {
   RoundCardAmounts(card);
-  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir &&
-      (Cards.CardFileKind != kProjectCards || (State.NewItem && State.CardEditorOpen)))
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir && (Cards.CardFileKind != kProjectCards || newCard))
     card.OfflineChanged = 1;
 }
 
 IoStatus WriteCard(int32_t n, std::string_view tag) {
-  const IoStatus st = WriteCardOf(n, Records.CardRec, tag);
+  const IoStatus st = WriteCardOf(n, Records.CardRec, tag, false);
   Records.CardIndexEntry = CardIndexEntryOf(Records.CardRec);
   Records.CardNameEntry.DisplayName = CardDisplayName(Records.CardRec, Cards.CardFileKind);
   return st;
 }
 
-IoStatus WriteCardFrom(int32_t n, const TCardRecord& card, std::string_view tag) {
+IoStatus WriteCardFrom(int32_t n, const TCardRecord& card, std::string_view tag, bool newCard) {
   TCardRecord written = card;
-  return WriteCardOf(n, written, tag);
+  return WriteCardOf(n, written, tag, newCard);
 }
 
 namespace {
 
-IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag) {
+IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag, bool newCard) {
   const std::string location = ShortLocation("WClR-", std::to_string(n) + "-", std::string(tag));
   const std::string dataPath = CardFilePath("DAF");
   const std::string indexPath = CardFilePath("DAI");
@@ -426,7 +425,7 @@ IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag) {
     return st;
   }
 
-  PrepareCardForWrite(card);
+  PrepareCardForWrite(card, newCard);
 
   if (n < 0) st = IoStatus::Code(platform::kIoSeekError);
   // What the card's place held before, put back when a later step fails: the

@@ -344,9 +344,12 @@ platform::IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view t
 // file gives kIoReadPastEnd; the failed status names the card file.
 platform::IoStatus LookAtCard(int32_t n, TCardRecord& card);
 
-// Makes `card` what WriteCard stores: its amounts rounded to cents, and
-// marked as changed away from the second data directory where it is.
-void PrepareCardForWrite(TCardRecord& card);
+// Makes `card` what WriteCard stores: its amounts rounded to cents, and,
+// while the main data directory is in use with a second one set, marked as
+// changed away from the second: every phone-book and payee card, and a
+// project card only when it is a new card (`newCard`, one the card editor
+// made; an existing project changes in the second directory alone).
+void PrepareCardForWrite(TCardRecord& card, bool newCard = false);
 
 // Writes Records.CardRec as card n of the bound set with its index and name
 // entries, creating missing files (an existing file is never truncated). An
@@ -356,8 +359,9 @@ void PrepareCardForWrite(TCardRecord& card);
 // least n entries.
 [[nodiscard]] platform::IoStatus WriteCard(int32_t n, std::string_view tag);
 // The same for `card` (the card as written, rounded to cents, is not handed
-// back), the buffers left alone.
-[[nodiscard]] platform::IoStatus WriteCardFrom(int32_t n, const TCardRecord& card, std::string_view tag);
+// back), the buffers left alone; `newCard` as PrepareCardForWrite takes it.
+[[nodiscard]] platform::IoStatus WriteCardFrom(int32_t n, const TCardRecord& card, std::string_view tag,
+                                               bool newCard = false);
 
 // Refills Cards.NameList from the bound set: one line per card that is not
 // tagged, the card id (with "/SN" the display name, ": " and the id) and a

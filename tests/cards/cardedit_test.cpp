@@ -465,7 +465,7 @@ TEST_F(CardEditorTest, TheCompactLayoutIsAtMost200WideAndCentred) {
 TEST_F(CardEditorTest, ANewCardTakesItsDefaultsAndTheNoteForm) {
   test::WriteFile(Data("NOTEFMT.DAF"), "Referred by:\r\nFirst call:\r\n");
   RunEditor(kProjectCards, 0, [&](TBigProjectRecord& f) {
-    EXPECT_TRUE(State.NewItem);
+    EXPECT_TRUE(f.NewCard);
     EXPECT_EQ(f.ClientNumber->GetText(), "NEW1");
     EXPECT_EQ(f.ClientMasterNumber->GetText(), "NEW1");
     EXPECT_EQ(f.ClientRespEmp->GetText(), "ABC");
@@ -490,12 +490,60 @@ TEST_F(CardEditorTest, FindingAKeyOpensItsCardOrANewCardWithThatKey) {
     test::TestUi ui;
     ui.Form("TBigProjectRecord", [&](TForm& form) {
       auto& f = static_cast<TBigProjectRecord&>(form);
-      EXPECT_EQ(State.NewItem, c.isNew) << c.key;
+      EXPECT_EQ(f.NewCard, c.isNew) << c.key;
       EXPECT_EQ(f.ClientNumber->GetText(), UpperCaseStr(c.key));
       EXPECT_EQ(f.ClientName->GetText(), c.name);
       f.SetModalResult(platform::mrCancel);
     });
     RunCardEditor({c.key, TCardEditMode::kFind});
+  }
+}
+
+// The editor keeps whether its card is new as it opened: an event editor
+// opened from the card's entry listing works on an item of its own, new or
+// not, and the card is saved as what it is. A new card is appended (and, while
+// a second data directory is set, marked as changed away from it), never
+// written over the record the editor was opened with; an existing card is
+// written in its place.
+TEST_F(CardEditorTest, TheCardStaysNewOrNotWhateverTheEntryListingsEditorWorkedOn) {
+  struct Case {
+    const char* name;
+    int32_t num;           // 0: a new card with the key NEW1
+    bool listedItemNew;    // what the item edited from the listing was
+    bool secondDir;
+    size_t cards;          // in PROJ.DAF afterwards
+    size_t at;             // where the card saved is
+    const char* id;
+    uint8_t offline;
+  };
+  const Case cases[] = {
+      {"new card, an existing item edited", 0, false, false, 4, 3, "NEW1", 0},
+      {"new card with a second directory", 0, false, true, 4, 3, "NEW1", 1},
+      {"existing card, a new item made", 2, true, false, 3, 1, "CHILD", 0},
+  };
+  ASSERT_TRUE(WriteMainConfig("T"));  // read again after the listing
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteCardSet(dir_ / "data", "PROJ",
+                       {test::NewCard("SMITH", "Smith"), test::NewCard("CHILD", "Child"), test::NewCard("MASTER", "Master")});
+    Paths.RemoteDir = c.secondDir ? (dir_ / "second").string() : "";
+    FormEntries.ProjectSchedule = [&](const TCardRecord&) { State.NewItem = c.listedItemNew; };
+    RunEditor(kProjectCards, c.num, [&](TBigProjectRecord& f) {
+      f.ProjTransClick(f.ProjCalendar);
+      Type(f, f.ClientName, "Newman");
+      f.OKbtnClick(f.OKbtn);
+      EXPECT_EQ(f.ModalResult(), platform::mrOk);
+    }, c.num == 0 ? "new1" : "");
+    FormEntries.ProjectSchedule = nullptr;
+    Paths.RemoteDir = "";
+    const auto cards = ReadSet("PROJ");
+    EXPECT_EQ(cards.size(), c.cards);
+    if (cards.size() <= c.at) continue;
+    EXPECT_EQ(cards[0].CardId.str(), "SMITH");
+    EXPECT_EQ(cards[c.at].CardId.str(), c.id);
+    EXPECT_EQ(cards[c.at].Name.str(), "Newman");
+    EXPECT_EQ(cards[c.at].OfflineChanged, c.offline);
+    ExpectSetAgrees("PROJ", kProjectCards);
   }
 }
 
