@@ -43,7 +43,6 @@ void BM_CardEditorOpen(benchmark::State& state) {
   JoinCardDir();
   for (auto _ : state) {
     Cards.CurrentCardNum = 16000;
-    State.CommandKey = 0;
     auto* form = platform::CreateForm<TBigProjectRecord>(nullptr);
     form->FormShow(nullptr);
     if (!State.CardEditorOpen) state.SkipWithError("not opened");
@@ -59,7 +58,6 @@ BENCHMARK(BM_CardEditorOpen)->Unit(benchmark::kMillisecond);
 void BM_CardEditorSave(benchmark::State& state) {
   JoinCardDir();
   Cards.CurrentCardNum = 16000;
-  State.CommandKey = 0;
   auto* form = platform::CreateForm<TBigProjectRecord>(nullptr);
   form->FormShow(nullptr);
   for (auto _ : state) {

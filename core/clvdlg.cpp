@@ -460,7 +460,6 @@ bool PumpTypedChars(std::string& typed) {
     const char c = WaitChar(key);
     if (c == 0) continue;
     typed += c;
-    State.CommandKey = c;
   }
   return going;
 }

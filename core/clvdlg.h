@@ -144,8 +144,8 @@ inline constexpr int kNoKeyChar = -1;
 // kNoKeyChar when none.
 extern int LastKeyChar;
 
-// Dispatches every waiting event (paint, timers, input). Each character typed
-// meanwhile goes into State.CommandKey, the last one also into LastKeyChar:
+// Dispatches every waiting event (paint, timers, input). The last character
+// typed meanwhile goes into LastKeyChar:
 // a letter typed with Ctrl becomes its control code (1-26), other letters
 // keep the case they were typed in, and a key of the numeric keypad gives its
 // own character (its digit, or "*", "+", ",", "-", ".", "/"). True when a
@@ -162,8 +162,8 @@ bool PumpMessages();
 char WaitKey();
 
 // Dispatches every waiting event like PumpMessages and appends the
-// characters typed meanwhile to `typed` (each also put into
-// State.CommandKey). False once the program has been asked to end.
+// characters typed meanwhile to `typed`. False once the program has been
+// asked to end.
 bool PumpTypedChars(std::string& typed);
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // Named kinds: the event types, the report types of the search dialog and of
 // the card report, the bits of an event's ItemFlags and the fixed command
-// keys that windows leave for their openers in State.CommandKey; and the
+// keys that windows pass to their openers and the commands they run; and the
 // command letters that are characters of numbered texts, read in one place.
 //
 // The enums are plain (unscoped) so that a name stands wherever its number
@@ -103,8 +103,8 @@ enum TItemFlag : unsigned {
 };
 
 // ---------------------------------------------------------------------------
-// Fixed command keys in State.CommandKey (the letters that follow the texts
-// file are read by CommandLetter below).
+// Fixed command keys (the letters that follow the texts file are read by
+// CommandLetter below).
 enum TCommandKey : char {
   ckNone = 0,
   ckNextCard = 3,          // the card editor's PageDown: go on to the next card

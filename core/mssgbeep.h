@@ -61,9 +61,8 @@ TBeepMssg& FlashNotice();
 // flashes the wait's text, processes events while the wait goes on (the
 // program's windows take no input meanwhile, PumpTypedChars), reads Esc and
 // Ctrl+F pressed in whichever of the program's windows has the keyboard
-// (every character typed also goes into State.CommandKey), takes the notice
-// away once one of them is read, and gives up once the program has been
-// asked to end.
+// (other characters typed meanwhile are dropped), takes the notice away once
+// one of them is read, and gives up once the program has been asked to end.
 LockWaitUi& FlashNoticeWaitUi();
 
 // Makes every lock wait use the flash notice (BeepMssg is made at the first

@@ -372,10 +372,6 @@ struct TStartupState {
                                        // [the editor and its openers (events/eventdrop, reports/listactions, the main
                                        //   window's clipboard, admin exchange and merge), events/writer; the card,
                                        //   board and text-database editors for their own records]
-  char CommandKey = 0;                 // the one-character command the opener of a window leaves for it;
-                                       // [whoever opens a window (startup, clvdlg, cards, events/dragdl, firstday,
-                                       //   plans)]
-                                       // also every character typed while a wait pumps events
 
   // Window geometry the main window computes; every other window places and
   // sizes itself by it. The defaults stand for the 640 x 480 design space

@@ -261,7 +261,6 @@ void ResetModes() {
   State.CarryForwardActive = false;
   State.BatchRunActive = false;
   State.ImportRunning = false;
-  State.CommandKey = 0;
   WholeTextSearch = true;
   PasswordDialogClosed = true;
   Work.PickListStartKey = std::string(1, '\0');

@@ -79,7 +79,6 @@ TAfterEdit StepsAfterEdit(TEditOpener opener, const TAfterEditFacts& f) {
   // The event command clears its modes once, at its end.
   a.ClearDataChanged = opener != O::kEventCommand;
   const bool picks = opener == O::kDropConflict || opener == O::kTimePick || opener == O::kPickedEvent;
-  a.ClearCommandKey = picks;
   if (picks) a.EventPicked = 1;
   a.MarkSelectedDay = opener == O::kUserNotice || opener == O::kPickedEvent;
   return a;
@@ -108,7 +107,6 @@ void TakeStepsAfterEdit(const TAfterEdit& a, TCommandWindow& window, const TAfte
   if (a.ProjectList != 0) call(hands.ShowProjectList, a.ProjectList);
   TimeSlipEventNum = 0;
   if (a.RefillSuspenses) call(hands.FillSuspenseMenu);
-  if (a.ClearCommandKey) State.CommandKey = 0;
   switch (a.View) {
     case TAfterEditView::kNone:
       break;

@@ -70,7 +70,6 @@ struct TAfterEdit {
   bool ClearPresetTimes = false;   // the preset begin and end times are used up
   int ProjectList = 0;             // the job list to run (0 none)
   bool RefillSuspenses = false;    // the Suspenses menu is built again (a time slip was parked or taken up)
-  bool ClearCommandKey = false;    // State.CommandKey becomes 0
   TAfterEditView View = TAfterEditView::kNone;
   bool ClearDataChanged = false;   // DataChanged becomes 0
   bool PlaceWatchButtons = false;  // the stopwatch buttons are placed again
@@ -91,8 +90,7 @@ struct TAfterEdit {
 // place when it alone changed and the whole month otherwise; the event
 // command shows its changes between the editors of a batch only when the
 // editor keeps its place. The drop, the time pick and the picked event leave
-// the event picked (the release that follows starts nothing) and the command
-// letter cleared.
+// the event picked (the release that follows starts nothing).
 TAfterEdit StepsAfterEdit(TEditOpener opener, const TAfterEditFacts& facts);
 
 // The facts of the editor's run that gave `result`, read now.

@@ -530,9 +530,7 @@ TEST_F(CardSearchTest, FindCardTextSearchesNamesAsGiven) {
       {"&SMI-M", 0, 1, kCardNotFound},
   };
   for (const auto& c : cases) {
-    State.CommandKey = 0;
     EXPECT_EQ(FindCardText(c.text, c.start, c.direction), c.want) << c.text << " " << c.start << " " << c.direction;
-    EXPECT_EQ(State.CommandKey, 0);
   }
   EXPECT_EQ(FindCardText("JON", 0, 1), 3);
   EXPECT_EQ(Records.CardNameEntry.DisplayName, "JONES");
@@ -554,13 +552,10 @@ TEST_F(CardFilesTest, CardsAboveThirtyTwoThousandAreFound) {
     const auto lastEntry = EncodeRecord(TCardIndexEntry{});
     dai.write(reinterpret_cast<const char*>(lastEntry.data()), 15);
   }
-  State.CommandKey = 0;
   EXPECT_EQ(FindCardForward("FAR", 0, 1), far);
   EXPECT_TRUE(IsCardNumber(Cards.CurrentCardNum));
-  EXPECT_EQ(State.CommandKey, 0);
   EXPECT_EQ(FindCardForward("&FARAWAY", 0, 1), far);
   EXPECT_EQ(Records.CardRec.CardId, "FAR");
-  EXPECT_EQ(State.CommandKey, 0);
   ASSERT_TRUE(ReadCard(far, "T").ok());
   EXPECT_EQ(Records.CardRec.Name, "Faraway");
 

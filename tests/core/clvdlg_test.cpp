@@ -487,7 +487,7 @@ class WaitTest : public DialogTest {
   test::TTypingForm* typing_ = nullptr;
 };
 
-TEST_F(WaitTest, TypedCharactersGoToCommandKeyAsTheWaitsReadThem) {
+TEST_F(WaitTest, TypedCharactersReachTheWaitsAsTheyReadThem) {
   struct Case {
     uint16_t key;
     platform::TShiftState shift;
@@ -503,11 +503,9 @@ TEST_F(WaitTest, TypedCharactersGoToCommandKeyAsTheWaitsReadThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.expected));
-    State.CommandKey = 0;
     TypeDuringWait(c.key, c.shift);
     EXPECT_TRUE(PumpMessages());
     EXPECT_EQ(LastKeyChar, uint8_t(c.expected));
-    EXPECT_EQ(State.CommandKey, c.expected);
     EXPECT_EQ(WaitKey(), c.expected);
     EXPECT_EQ(LastKeyChar, kNoKeyChar);
   }
@@ -519,7 +517,6 @@ TEST_F(WaitTest, TypedCharactersGoToCommandKeyAsTheWaitsReadThem) {
 TEST_F(WaitTest, WaitKeyPumpsUntilACharacterArrives) {
   TypeDuringWait('X', {platform::ssShift});
   EXPECT_EQ(WaitKey(), 'X');
-  EXPECT_EQ(State.CommandKey, 'X');
 }
 
 TEST_F(WaitTest, QuitRequestGivesUpEveryWait) {
@@ -530,7 +527,7 @@ TEST_F(WaitTest, QuitRequestGivesUpEveryWait) {
   EXPECT_EQ(WaitKey(), kEscKey);  // not a wait for ever
   std::string typed;
   EXPECT_FALSE(PumpTypedChars(typed));
-  EXPECT_NE(State.CommandKey, kEscKey);  // no command was typed
+  EXPECT_TRUE(typed.empty());  // no character was typed
   platform::ClearQuitRequest();
 }
 

@@ -280,7 +280,6 @@ TEST_F(FlashNoticeWaitTest, OtherKeysWaitOnUntilTheHolderReleases) {
   });
   Lock("SCHED", "SEWC1");
   EXPECT_EQ(LockBusy, 0);
-  EXPECT_EQ(State.CommandKey, 'X');  // what was typed meanwhile
   Unlock("SCHED");
 }
 

@@ -210,7 +210,6 @@ TEST_F(EditorTest, NoVisibleBoxCoversAnotherInAnyTypesLayout) {
       SCOPED_TRACE(std::string(1, l.mode) + std::to_string(l.type) + (tall ? " /TD" : ""));
       State.LogMode = l.mode != 'S';
       GenLedgerMode = l.mode == 'G';
-      State.CommandKey = ' ';
       Switches.NewEventTypeLetter = EventTypeLetter(l.type);
       Show([&](TSchedEdit& f) {
         if (State.LogMode) {

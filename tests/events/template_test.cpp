@@ -74,13 +74,11 @@ TEST_F(TemplateListTest, TheChoiceComesBackInUpperCaseCutToEight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ChosenTemplate = "OLD";
-    State.CommandKey = 'x';
     const TTemplateChoice choice = Run(c.mode, c.work);
     EXPECT_EQ(choice.Name, c.chosen) << (dialogs.empty() ? "" : dialogs.back());
     EXPECT_EQ(choice.EmptyPlan, c.emptyPlan);
     // The list answers by its result alone: the shared buffers stay.
     EXPECT_EQ(ChosenTemplate.str(), "OLD");
-    EXPECT_EQ(State.CommandKey, 'x');
   }
 }
 

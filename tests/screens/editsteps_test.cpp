@@ -20,8 +20,7 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
       {"a drop saved on the day selected",
        O::kDropConflict,
        {},
-       {.ClearCommandKey = true,
-        .View = V::kFillDayList,
+       {.View = V::kFillDayList,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
         .EventPicked = 1}},
@@ -30,7 +29,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {.ProjectListRequest = 2, .SlipChanged = true, .DayMoved = true},
        {.ProjectList = 2,
         .RefillSuspenses = true,
-        .ClearCommandKey = true,
         .View = V::kMoveSelection,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
@@ -56,7 +54,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {.DataChanged = true, .RecurringList = true},
        {.HideDetail = true,
         .ClearPresetTimes = true,
-        .ClearCommandKey = true,
         .View = V::kRepaintShownMonth,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
@@ -67,7 +64,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {.HideDetail = true,
         .ClearPresetTimes = true,
         .ProjectList = 1,
-        .ClearCommandKey = true,
         .View = V::kMoveSelection,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
@@ -77,7 +73,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {},
        {.HideDetail = true,
         .ClearPresetTimes = true,
-        .ClearCommandKey = true,
         .View = V::kFillDayList,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
@@ -87,7 +82,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {.OnlySelectedDayChanged = true, .DataChanged = true},
        {.HideDetail = true,
         .ClearPresetTimes = true,
-        .ClearCommandKey = true,
         .View = V::kMoveInPlace,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
@@ -99,7 +93,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {.HideDetail = true,
         .ClearPresetTimes = true,
         .RefillSuspenses = true,
-        .ClearCommandKey = true,
         .View = V::kPaintMonth,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
@@ -110,7 +103,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {.OnlySelectedDayChanged = true, .DayMoved = true},
        {.HideDetail = true,
         .ClearPresetTimes = true,
-        .ClearCommandKey = true,
         .View = V::kPaintMonth,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
@@ -121,7 +113,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {.OnlySelectedDayChanged = true},
        {.HideDetail = true,
         .ClearPresetTimes = true,
-        .ClearCommandKey = true,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
         .EventPicked = 1,
@@ -131,7 +122,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
        {.DataChanged = true, .RepaintViews = true},
        {.HideDetail = true,
         .ClearPresetTimes = true,
-        .ClearCommandKey = true,
         .View = V::kRepaintShownMonth,
         .ClearDataChanged = true,
         .PlaceWatchButtons = true,
@@ -169,7 +159,6 @@ TEST(StepsAfterEdit, EachOpenerTakesItsSteps) {
     EXPECT_EQ(a.ClearPresetTimes, c.steps.ClearPresetTimes);
     EXPECT_EQ(a.ProjectList, c.steps.ProjectList);
     EXPECT_EQ(a.RefillSuspenses, c.steps.RefillSuspenses);
-    EXPECT_EQ(a.ClearCommandKey, c.steps.ClearCommandKey);
     EXPECT_EQ(int(a.View), int(c.steps.View));
     EXPECT_EQ(a.ClearDataChanged, c.steps.ClearDataChanged);
     EXPECT_EQ(a.PlaceWatchButtons, c.steps.PlaceWatchButtons);

@@ -205,7 +205,6 @@ TEST_F(MainWindowKeysTest, TypedLettersAndCtrlKeysReachTheirCommands) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     calls.clear();
-    State.CommandKey = 0;
     Key(w->Dummy, k.key, k.shift);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0], k.call);
@@ -218,7 +217,6 @@ TEST_F(MainWindowKeysTest, AltWithAMenusLetterRunsNoCommand) {
   TMonthScreen* w = Open();
   for (const char c : std::string("FESVOTH")) {
     calls.clear();
-    State.CommandKey = 0;
     Key(w->Dummy, uint16_t(c), {ssAlt});
     EXPECT_TRUE(calls.empty()) << "Alt+" << c << ": " << (calls.empty() ? "" : calls[0]);
   }

@@ -352,12 +352,12 @@ class MenuWindow : public testing::Test {
   };
 
   // The letter a form is opened with: the one its request or argument
-  // carries, else the one left in the shared state.
+  // carries, else none.
   static char LetterOf(const TViewFilterRequest& r) { return r.SecondPeopleFilter ? 'F' : 0; }
   static char LetterOf(const TCardEditorRequest& r) { return r.Mode == TCardEditMode::kNew ? 'M' : 'E'; }
   static char LetterOf(char letter) { return letter; }
   template <class... Args>
-  static char LetterOf(const Args&...) { return State.CommandKey; }
+  static char LetterOf(const Args&...) { return 0; }
 
   template <class R, class... Args>
   void Record(TEntry<R(Args...)>& entry, const std::string& name) {
@@ -454,7 +454,6 @@ TEST_F(MenuWindow, EachMenuItemOpensItsFormWithItsLetter) {
   };
   for (const Case& c : cases) {
     opened_.clear();
-    State.CommandKey = 0;
     Click(c.item);
     EXPECT_EQ(opened_, c.opened) << c.item;
     EXPECT_TRUE(w->WeekBtn->Enabled()) << c.item << ": the toolbar is back";
@@ -550,7 +549,6 @@ TEST_F(MenuWindow, TheDayScreenGetsTheEventCommandsModes) {
   Click("ViewJobs");
   Click("PrintCheck");
   w->DayBtn->Click();
-  State.CommandKey = CommandLetters().Edit;  // as a cancelled card pick list left it
   Click("ViewJobs");
   ASSERT_EQ(seen.size(), 4u);
   std::vector<TDayMode> modes;

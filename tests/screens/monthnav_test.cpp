@@ -191,8 +191,7 @@ TEST_F(MonthNavigationTest, APressSelectsTheDayAndItsCornerOpensTheDayScreen) {
   TMonthScreen* w = Open();
   ASSERT_FALSE(State.FatalStop);
   int dayScreens = 0;
-  // The corner opens the day view, whatever letter an earlier command left.
-  State.CommandKey = 'E';
+  // The corner opens the day view.
   FormEntries.DayScreen = [&](const TDayScreenRequest& r) {
     ++dayScreens;
     EXPECT_EQ(DayModeFor(r), TDayMode::kView);
