@@ -266,14 +266,17 @@ bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notic
   const std::string lock = NoticeLockName(initials);
   if (!LockWithin(lock, "MSNTFY", kNoticeLockWaitMs)) return false;
   std::string mine;
+  IoStatus moved;  // no notice file: nothing to move
   if (platform::FileExists(path)) {
     mine = ClaimPath(path);
-    const IoStatus moved = platform::RenameFile(path, mine);
+    moved = platform::RenameFile(path, mine);
     if (!moved.ok()) mine.clear();
     LastIOResult = moved.code;
   }
   Unlock(lock);
-  if (mine.empty()) return LastIOResult == 0;
+  // The claim's outcome is the move's: the unlock's erase of the lock file
+  // (reported by the lock routines) is no failure of the claim.
+  if (mine.empty()) return moved.ok();
   std::string contents;
   const IoStatus read = platform::ReadWholeFile(mine, contents, kMaxNoticeBytes);
   if (read.ok()) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "core/paths.h"
+#include "platform/files.h"
 #include "tests/events/officetest.h"
 
 namespace calvenor {
@@ -255,6 +257,29 @@ TEST_F(NoticesTest, ANoticeLockHeldElsewhereKeepsTheNoticePendingUntilItCanBeWri
   ASSERT_EQ(cd.size(), 1u);
   EXPECT_EQ(cd[0].RecNum, 9);
   EXPECT_EQ(Notices("EF").size(), 1u);
+}
+
+// A claim is judged by what it did with the notice file, not by the erase of
+// its lock file afterwards: a lock file found gone at the erase (broken by
+// another station meanwhile) fails no claim, whether a notice was waiting or
+// none.
+TEST_F(NoticesTest, AClaimIsNotFailedByTheEraseOfItsLockFile) {
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "a notice waiting" : "no notice file");
+    if (waiting) {
+      Event({"CD"});
+      State.NewItem = true;
+      EXPECT_TRUE(NotifyEventPeople(Records.EventRec, 9).Empty());
+    }
+    platform::SetFileFaultHook([](platform::FileOp op, std::string_view path) {
+      return op == platform::FileOp::kDelete && path.ends_with("NTFYCD.LOK") ? ENOENT : 0;
+    });
+    std::vector<TUserNotice> n;
+    EXPECT_TRUE(ClaimUserNotices("CD", n));
+    platform::SetFileFaultHook(nullptr);
+    EXPECT_EQ(n.size(), waiting ? 1u : 0u);
+    fs::remove(Path("NTFYCD.LOK"));  // the erase refused above
+  }
 }
 
 }  // namespace
