@@ -26,7 +26,6 @@
 
 namespace calvenor {
 
-bool CalculatorStandalone = false;
 TCalculator* Calculator = nullptr;
 double CalcMemory[2] = {0, 0};
 
@@ -453,7 +452,7 @@ void TCalculator::FormShow(platform::TObject*) {
   TransferBtn->SetCaption(calvenor::GetText(1897));
   TransferBtn->SetHint(calvenor::GetText(1898));
   TransferBtn->SetBounds(2, 4, 70, 22);
-  TransferBtn->SetVisible(CalculatorStandalone);
+  TransferBtn->SetVisible(Standalone);
   calcGrid->SetColWidths(0, 10);
   calcGrid->SetColWidths(1, 115);
   calcGrid->SetColWidths(2, 0);
@@ -467,7 +466,7 @@ void TCalculator::FormShow(platform::TObject*) {
   calcDecDecimals->SetCaption(calvenor::GetText(1505));
   calcFile->SetCaption(calvenor::GetText(41));
   calcExit->SetCaption(calvenor::GetText(42));
-  calcTotExit->SetCaption(calvenor::GetText(CalculatorStandalone ? 1899 : 1506));
+  calcTotExit->SetCaption(calvenor::GetText(Standalone ? 1899 : 1506));
   calcPrint->SetCaption(calvenor::GetText(1507));
   calcToClipbrd->SetCaption(calvenor::GetText(1509));
   calcHelp->SetCaption(calvenor::GetText(43));
@@ -806,7 +805,7 @@ void TCalculator::PrintEnteredLine(const std::string& line) {
 
 void TCalculator::calcTotExitClick(platform::TObject* Sender) {
   const std::string total = tape_.LastAmount();
-  if (CalculatorStandalone) Records.WorkstationInfo.PendingKeystrokes = total.substr(0, 15);
+  if (Standalone) Records.WorkstationInfo.PendingKeystrokes = total.substr(0, 15);
   platform::SetClipboardText(total);
   totalHandedBack_ = true;
   CancelBtnClick(Sender);
@@ -848,12 +847,11 @@ TCalculator::~TCalculator() {
 }
 
 bool ShowCalculator(bool standalone) {
-  CalculatorStandalone = standalone;
   auto* form = platform::CreateForm<TCalculator>(nullptr);
+  form->Standalone = standalone;
   form->ShowModal();
   const bool handedBack = form->TotalHandedBack();
   form->Free();
-  CalculatorStandalone = false;
   return !standalone && handedBack;
 }
 

@@ -9,7 +9,7 @@
 //   - for a number field ShowCalculator(false) answers whether the total
 //     was handed back: it is then on the clipboard and the field takes it;
 //   - the main window and the tray open it on their own with
-//     CalculatorStandalone set: the total then also goes into
+//     ShowCalculator(true): the total then also goes into
 //     TWorkstationInfo.PendingKeystrokes for the main window, which hands it
 //     only to the program's own windows.
 //
@@ -57,10 +57,6 @@ inline constexpr double kNoTapeAmount = -9080706;
 double ApplyTapeOperator(char op, double amount, double total);
 
 bool IsTapeOperator(char c);
-
-// Set while the calculator runs on its own (from the main window or the
-// tray).
-extern bool CalculatorStandalone;
 
 // The two memories; they keep their values until the program ends.
 extern double CalcMemory[2];
@@ -147,12 +143,15 @@ extern TCalculator* Calculator;
 
 // Opens the calculator modally and frees it. For a number field
 // (standalone false): true when the user handed the total back, which is
-// then on the clipboard. On its own (standalone
-// true) CalculatorStandalone is set while it is open.
+// then on the clipboard. On its own (standalone true) the total also goes
+// to the main window, and the opener learns nothing.
 bool ShowCalculator(bool standalone);
 
 class TCalculator : public platform::TForm {
  public:
+  // Runs on its own (from the main window or the tray), set by its opener
+  // before it is shown: the Transfer button and the total for the main window.
+  bool Standalone = false;
   explicit TCalculator(platform::TComponent* AOwner);
   ~TCalculator() override;
 

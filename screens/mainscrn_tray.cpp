@@ -84,13 +84,11 @@ void TMonthScreen::TrayIconMenuClick(platform::TObject* Sender) {
     iconTabulator->SetEnabled(false);
     RestoreFromTray();
     Hide();
-    CalculatorStandalone = true;
-    // An error of the calculator shows only the notice of open windows;
-    // the window comes back below in every case.
-    RunGuarded([] { FormEntries.Calculator(); });
+    // The calculator on its own; an error of it shows only the notice of
+    // open windows, and the window comes back below in every case.
+    RunGuarded([] { (void)ShowCalculator(true); });
     Show();
     if (!iconTabulator->Enabled()) platform::Application()->Minimize();
-    CalculatorStandalone = false;
     iconTabulator->SetEnabled(true);
   }
 }

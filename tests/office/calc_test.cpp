@@ -206,19 +206,19 @@ class CalculatorForm : public testing::Test {
     State = TStartupState{};
     PersonalConfig = TPersonalConfig{};
     Switches = TSwitchFlags{};
-    CalculatorStandalone = false;
     CalcMemory[0] = CalcMemory[1] = 0;
     test::AnswerMessageBoxes(answers_, boxes_, test::Unanswered::kDefaultButton);
   }
   void TearDown() override {
     DialogHandler = nullptr;
-    CalculatorStandalone = false;
   }
-  void Open(std::function<void(TCalculator&)> whileShown, std::function<void(test::TestUi&)> more = {}) {
+  void Open(std::function<void(TCalculator&)> whileShown, std::function<void(test::TestUi&)> more = {},
+            bool standalone = false) {
     test::TestUi ui;
     ui.Form("TCalculator", [&](TForm& f) { whileShown(static_cast<TCalculator&>(f)); });
     if (more) more(ui);
     auto* form = platform::CreateForm<TCalculator>(nullptr);
+    form->Standalone = standalone;
     form->ShowModal();
     form->Free();
   }
@@ -273,7 +273,6 @@ TEST_F(CalculatorForm, StandaloneTheTotalAlsoWaitsForTheMainWindow) {
   });
   EXPECT_FALSE(ShowCalculator(true));
   EXPECT_EQ(Calculator, nullptr);
-  EXPECT_FALSE(CalculatorStandalone);
   EXPECT_EQ(Records.WorkstationInfo.PendingKeystrokes.str(), "36.00");
   EXPECT_EQ(platform::ClipboardText(), "36.00");
 
@@ -291,7 +290,6 @@ TEST_F(CalculatorForm, StandaloneTheTotalAlsoWaitsForTheMainWindow) {
 // opens lands on the tape, and Enter after an amount computes instead of
 // pressing the Transfer button beside the tape.
 TEST_F(CalculatorForm, TypingStartsOnTheInputLineAndEnterComputes) {
-  CalculatorStandalone = true;
   Open([](TCalculator& c) {
     ASSERT_TRUE(c.TransferBtn->Visible());
     ASSERT_EQ(c.ActiveControl(), c.calcGrid);
@@ -303,7 +301,7 @@ TEST_F(CalculatorForm, TypingStartsOnTheInputLineAndEnterComputes) {
     EXPECT_EQ(TrimStr(c.calcGrid->Cells(1, 98)), "10.00");
     EXPECT_EQ(c.calcGrid->Row(), 99);
     c.CancelBtnClick(&c);
-  });
+  }, {}, true);
   EXPECT_EQ(Records.WorkstationInfo.PendingKeystrokes.str(), "");
 }
 

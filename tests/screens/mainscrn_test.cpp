@@ -642,20 +642,20 @@ TEST_F(MainWindowTest, TrayMenuCaptionsAndTheCalculatorOnItsOwn) {
 
   int runs = 0;
   bool hiddenMeanwhile = false, standalone = false, tabulatorOff = false;
-  FormEntries.Calculator = [&] {
+  // The calculator runs on its own: its total also goes to the main window.
+  none.Form("TCalculator", [&](platform::TForm& f) {
+    auto& c = static_cast<TCalculator&>(f);
     ++runs;
     hiddenMeanwhile = !w->Visible();
-    standalone = CalculatorStandalone;
+    standalone = c.TransferBtn->Visible();
     tabulatorOff = !w->iconTabulator->Enabled();
-    return false;
-  };
+    c.CancelBtnClick(&c);
+  });
   w->iconTabulator->Click();
-  FormEntries.Calculator = nullptr;
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(hiddenMeanwhile);
   EXPECT_TRUE(standalone);
   EXPECT_TRUE(tabulatorOff);
-  EXPECT_FALSE(CalculatorStandalone);
   EXPECT_TRUE(w->iconTabulator->Enabled());
   EXPECT_TRUE(w->Visible());
 
