@@ -1264,7 +1264,8 @@ bool TSchedEdit::LoadRecord() {
       rec.Recurring = 0;
       if (rec.Holiday != 0 && rec.Glyph.str().empty()) rec.Glyph = "holiday";
       rec.Holiday = 0;
-      rec.BeginDate = int16_t(EditorOpener.PickedLineDate >= 1 ? EditorOpener.PickedLineDate : day_);
+      occurrenceDay_ = EditorOpener.PickedLineDate >= 1 ? EditorOpener.PickedLineDate : day_;
+      rec.BeginDate = int16_t(occurrenceDay_);
       rec.EndDate = rec.BeginDate;
     }
     WriterState.OneTimeCopy = OneTimeCopy != 0;
@@ -2356,6 +2357,7 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   editor->presetProjectId_ = request.PresetProjectId;
   editor->commandKey_ = request.CommandKey;
   editor->day_ = request.Day.value_or(State.SelectedDay);
+  editor->occurrenceDay_ = editor->day_;
   editor->closedByCancel_ = false;
   const TModalResult modal = editor->ShowModal();
   TEditorResult result;

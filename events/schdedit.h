@@ -680,6 +680,9 @@ class TSchedEdit : public platform::TForm {
   char commandKey_ = 0;
   bool closedByCancel_ = false;
   int32_t day_ = 0;  // the opener's day (its request's)
+  // The day of the occurrence a recurring item was opened as a one-time
+  // copy of: the line picked, else the opener's day.
+  int32_t occurrenceDay_ = 0;
   // The project the opener gave a new item (unset: the views' filter).
   std::optional<std::string> presetProjectId_;
   std::string NewItemProject() const;

@@ -992,7 +992,8 @@ bool TSchedEdit::WriteSavedItem(const TSaveRun& run, ScopedLocks& fileHeld) {
       write.ZipMode = WriterState.ZipMode;
       write.CloneMode = WriterState.CloneMode;
       write.OneTimeCopy = OneTimeCopy != 0;
-      write.OccurrenceDay = day_;
+      // The series gives up the day of the occurrence the copy was made of.
+      write.OccurrenceDay = occurrenceDay_;
       write.EditRecNum = WriterState.EditRecNum;
       write.CalRecNum = EditRecNum;
       write.SelectedRecNum = WriterState.SelectedRecNum;

@@ -1671,5 +1671,29 @@ TEST_F(EditorSaveTest, TheOpeningChecksRunOnceOnTheItemAsLoaded) {
   MainConfig.MainUserInitials.clear();
 }
 
+// An occurrence saved as a one-time copy from a line of another day than the
+// selected one (a listing's line): the series gives up the day of the line,
+// where the copy now stands, and keeps the selected day's occurrence.
+TEST_F(EditorSaveTest, AnOccurrenceSavedFromAPickedLineLeavesTheSeriesOnThatDay) {
+  TEventRecord series = test::OfficeScheduleItem(Day(2005, 1, 3), "weekly", {"AB"});
+  series.Recurring = 1;
+  series.EndDate = int16_t(RecurRangeLastDay());
+  series.WeekdayUsed[0] = 1;
+  const std::string sched = Paths.SchedPath.str();
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(sched, series, "TAP", n).ok());
+  State.SelectedDay = Day(2005, 3, 21);
+  next_.PickedLineDate = Day(2005, 3, 14);
+  Existing(false, n, [](TSchedEdit& f) { f.OKbtn->Click(); }, {}, GetText(262)[0]);
+  EXPECT_TRUE(last_.Saved);
+  TEventRecord after, copy;
+  ASSERT_TRUE(ReadCalRecordInto(sched, n, after, "T").ok());
+  ASSERT_TRUE(ReadCalRecordInto(sched, n + 1, copy, "T").ok());
+  EXPECT_EQ(copy.BeginDate, Day(2005, 3, 14));
+  const auto& ex = after.ExceptionDates;
+  EXPECT_NE(std::find(ex.begin(), ex.end(), Day(2005, 3, 14)), ex.end()) << "the copy's day leaves the series";
+  EXPECT_EQ(std::find(ex.begin(), ex.end(), Day(2005, 3, 21)), ex.end()) << "the selected day's occurrence stays";
+}
+
 }  // namespace
 }  // namespace calvenor
