@@ -1054,7 +1054,6 @@ void ShowCardReport() {
   dialog->ShowModal();
   SetLogFileNames(State.SelectedDay);
   SelectCalendarFiles();
-  EditorOpener.EditedWasRecurring = false;
 }
 
 }  // namespace calvenor

@@ -789,7 +789,6 @@ void TProjectScreen::Timer1Timer(TObject*) {
 void TProjectScreen::FormClose(TObject*, TCloseAction&) {
   if (PickFilterOn) StaleFlag() = true;
   HotItemIndex = -1;
-  EditorOpener.EditedWasRecurring = false;
   Timer1->SetEnabled(false);
 }
 

@@ -112,7 +112,6 @@ struct TEditorOpener {
   bool ReopenEditor = false;
   int32_t ChangedFirstDay = 32767;  // the days of this showing (the result's)
   int32_t ChangedLastDay = 0;
-  bool EditedWasRecurring = false;  // the item saved last is recurring
   // Set by the save's job keys while the editor shows: 1 print the job, 2 the
   // job from the menu, 3 the job and the list; 0 none. RunEventEditor hands
   // it to its opener in the result and leaves 0 here.

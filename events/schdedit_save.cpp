@@ -491,7 +491,6 @@ bool TSchedEdit::ComposeDates(const TSaveRun& run) {
   rec.GroupCode = PickedGroupCode.substr(0, 3);
   rec.SuppressOnBills = SuppressBox->Checked() ? 1 : 0;
   rec.Recurring = RecurCheckBox->Checked() ? 1 : 0;
-  EditorOpener.EditedWasRecurring = rec.Recurring != 0;
   // Dates.
   // A day alone takes its month and year from the text the box entered
   // last had on entry.

@@ -407,7 +407,6 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
   p.PressPending = false;
   FindFromDblClick = true;
   const auto end = [&] {
-    o.EditedWasRecurring = false;
     FindFromDblClick = false;
     p.PressPending = false;
   };

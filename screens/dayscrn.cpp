@@ -1141,7 +1141,6 @@ void TDayScreen::FormClose(TObject*, TCloseAction& Action) {
   // still set (the command switch clears it when the command ends); any
   // other close leaves no mode behind.
   if (!(mode_ == M::kRecurring && selected_ > 0)) RecurringListMode = false;
-  EditorOpener.EditedWasRecurring = false;
   if (CalFilesHeldOpen()) ReleaseCalFiles();
   Timer1->SetEnabled(false);
   SetModalResult(selected_ > 0 ? mrOk : mrCancel);

@@ -300,7 +300,6 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   Command.ChangedLastDay = State.SelectedDay;
   Command.PrevSelectedDay = State.SelectedDay;
   Command.CommandRunning = false;
-  EditorOpener.EditedWasRecurring = false;
   return true;
 }
 

@@ -498,7 +498,6 @@ void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
   if (w.MonthScreenImage->Dragging()) w.MonthScreenImage->EndDrag(false);
   platform::Screen()->SetCursor(platform::crDefault);
   w.BeginEndTime->Hide();
-  o.EditedWasRecurring = false;
   FindFromDblClick = false;
 }
 

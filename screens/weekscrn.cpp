@@ -716,7 +716,6 @@ void TWeekScreen::FormClose(TObject*, TCloseAction&) {
   // for the next opening).
   MonthScreenImage->EndDrag(false);
   Pointer.ClickedField = 0;
-  EditorOpener.EditedWasRecurring = false;
   // A drop changed the calendar: the main window paints its month again,
   // also when a later layout of this screen cleared the request.
   if (dropped_) RepaintViews = 1;

@@ -733,7 +733,6 @@ TEST_F(EditorSaveTest, ARecurringEventKeepsItsRuleAndEntersTheTable) {
   for (int e = 1; e <= RecurTable.Count(); ++e)
     if (std::abs(RecurTable.Entry(e).RecNum) == n) listed = true;
   EXPECT_TRUE(listed);
-  EXPECT_TRUE(EditorOpener.EditedWasRecurring);
 }
 
 // ---------------------------------------------------------------------------

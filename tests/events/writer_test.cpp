@@ -57,6 +57,15 @@ class WriterTest : public OfficeTest {
     const auto diffs = test::TotalsDisagreements();
     EXPECT_TRUE(diffs.empty()) << ::testing::PrintToString(diffs);
   }
+  // A schedule item every Thursday from 3 Mar to 29 Dec 2005.
+  static TEventRecord WeeklySeries(const std::string& tag) {
+    TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), tag, {"AB"});
+    series.Recurring = 1;
+    series.EndDate = int16_t(Day(2005, 12, 29));
+    series.WeekdayUsed[3] = 1;
+    series.WeekdayCode[3] = 0;
+    return series;
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -331,11 +340,7 @@ TEST_F(WriterTest, AZippedCopyTakesItsCardsBillMark) {
 }
 
 TEST_F(WriterTest, ZippingAnOccurrenceCopiesItFirstAndTakesTheDayOutOfTheSeries) {
-  TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
-  series.Recurring = 1;
-  series.EndDate = int16_t(Day(2005, 12, 29));
-  series.WeekdayUsed[3] = 1;
-  series.WeekdayCode[3] = 0;
+  TEventRecord series = WeeklySeries("weekly");
   ASSERT_TRUE(test::WriteNewItem(series, false));
   State.SelectedDay = State.Today;
 
@@ -1129,11 +1134,7 @@ TEST_F(WriterTest, ALongNoteAndItsCompanionAreWrittenTogether) {
 // One-time copies
 
 TEST_F(WriterTest, AOneTimeCopyIsAppendedAndTheSeriesLosesTheDay) {
-  TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
-  series.Recurring = 1;
-  series.EndDate = int16_t(Day(2005, 12, 29));
-  series.WeekdayUsed[3] = 1;
-  series.WeekdayCode[3] = 0;
+  TEventRecord series = WeeklySeries("weekly");
   // A series whose exception list is full: the oldest day makes room.
   for (int i = 0; i < 14; ++i) series.ExceptionDates[size_t(i)] = int16_t(Day(2005, 3, 3) + 7 * (i + 2));
   ASSERT_TRUE(test::WriteNewItem(series, false));
@@ -1161,10 +1162,7 @@ TEST_F(WriterTest, AOneTimeCopyIsAppendedAndTheSeriesLosesTheDay) {
 // The series gives up the day of the occurrence the request names, whatever
 // day the main window has selected.
 TEST_F(WriterTest, AOneTimeCopyTakesTheDayOfItsRequest) {
-  TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
-  series.Recurring = 1;
-  series.EndDate = int16_t(Day(2005, 12, 29));
-  series.WeekdayUsed[3] = 1;
+  TEventRecord series = WeeklySeries("weekly");
   ASSERT_TRUE(test::WriteNewItem(series, false));
   ASSERT_TRUE(test::LoadItem(Sched(), 1, false));
   const int32_t occurrence = Day(2005, 3, 17);
@@ -1185,10 +1183,7 @@ TEST_F(WriterTest, AOneTimeCopyTakesTheDayOfItsRequest) {
 // Every kind of write takes its item by request and answers with the item as
 // written: the record buffer is left as the caller had it.
 TEST_F(WriterTest, EveryKindOfWriteLeavesTheRecordBufferAsTheCallerHadIt) {
-  TEventRecord weekly = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
-  weekly.Recurring = 1;
-  weekly.EndDate = int16_t(Day(2005, 12, 29));
-  weekly.WeekdayUsed[3] = 1;
+  TEventRecord weekly = WeeklySeries("weekly");
   ASSERT_TRUE(test::WriteNewItem(weekly, false));
   ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today, "to zip", {"AB"}), false));
   TEventRecord fee = Item(9, 120, "ACME", "fee");
@@ -1291,11 +1286,7 @@ TEST_F(WriterTest, AnEditorsCopyThatTheDriveInterruptedIsNotMadeWholeBesideItsIt
         Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(Day(2005, 4, 5));
         return [] { return test::SaveChange(true); };
       }
-      TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), tag, {"AB"});
-      series.Recurring = 1;
-      series.EndDate = int16_t(Day(2005, 12, 29));
-      series.WeekdayUsed[3] = 1;
-      series.WeekdayCode[3] = 0;
+      TEventRecord series = WeeklySeries(tag);
       EXPECT_TRUE(test::WriteNewItem(series, false));
       EXPECT_TRUE(test::LoadItem(Sched(), Count(Sched()) - 1, false));
       State.SelectedDay = State.Today;
