@@ -144,12 +144,7 @@ void TMonthScreen::StartLayout(int mode) {
 
 void TMonthScreen::FormCreate(platform::TObject*) {
   StartProg();
-  // Whether the desktop has a tray is asked of the desktop's services,
-  // which takes a while: a start in the tray needs the answer before the
-  // window shows; otherwise the main timer's first tick adds the icon, once
-  // the window has been painted.
-  TimerState.TrayIconDue = !Switches.StartInTray;
-  if (Switches.StartInTray) AddTrayIcon();
+  AddTrayIcon();
   Timer1->SetInterval((int(MainConfig.TimerSecondsLess1) + 1) * 1000);
 }
 
@@ -232,10 +227,6 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
   }
   TrackTick();
   TimerClock();
-  if (TimerState.TrayIconDue) {
-    TimerState.TrayIconDue = false;
-    AddTrayIcon();
-  }
   // A tick that comes while a window opened by an earlier tick is showing
   // (the office board, the alarm, the configuration editor, an event a
   // notice named, a box of the day's roll-over) follows the window and the

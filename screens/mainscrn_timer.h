@@ -54,7 +54,6 @@ struct TTimerState {
   bool BoardFromTimer = false;    // the office board a message signal opened is showing
   bool BoardSignalWaiting = false;   // a message signal read while the editor was open: the board opens after it
   bool AnnouncementWaiting = false;  // an announcement signal read while the editor was open
-  bool TrayIconDue = false;          // the tray icon is added by the next tick (a start not in the tray)
 };
 extern TTimerState TimerState;
 

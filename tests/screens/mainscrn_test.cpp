@@ -614,20 +614,6 @@ TEST_F(MainWindowTest, WithoutATrayTheTrayOptionsAreOffAndTheWindowStays) {
   EXPECT_TRUE(w->Visible());
 }
 
-TEST_F(MainWindowTest, WithoutATrayAStartOutsideTheTrayTurnsTheIconOffByTheFirstTick) {
-  WriteOffice();
-  platform::ScriptedUi none;
-  TMonthScreen* w = Open({"/TU=AB"});
-  ASSERT_FALSE(State.FatalStop);
-  ASSERT_FALSE(platform::TTrayIcon::Available());  // the headless desktop has no tray
-  EXPECT_TRUE(w->Visible());
-  w->Timer1Timer(nullptr);
-  EXPECT_FALSE(Switches.TrayIconOn);
-  EXPECT_EQ(w->TrayIcon, nullptr);
-  w->Timer1Timer(nullptr);  // asked once
-  EXPECT_FALSE(Switches.TrayIconOn);
-}
-
 TEST_F(MainWindowTest, TrayMenuCaptionsAndTheCalculatorOnItsOwn) {
   WriteOffice();
   platform::ScriptedUi none;
