@@ -205,7 +205,12 @@ const TListItem& TListScreen::Line(int i) const {
 }
 
 int32_t TListScreen::LineColor(int i) const {
-  return i >= 0 && size_t(i) < colors_.size() ? colors_[size_t(i)] : 0;
+  if (i < 0 || size_t(i) >= lines_.size()) return 0;
+  // A time-slot line going on with an entry's text is drawn in the colour
+  // of the line before it (and so of the entry's first line).
+  if (slotColors_)
+    while (i > 0 && SlotContinuation(lines_[size_t(i)])) --i;
+  return lines_[size_t(i)].Object;
 }
 
 std::vector<int> TListScreen::SelectedIndexes() const {
@@ -324,14 +329,10 @@ bool TListScreen::KeepAnswering() {
 void TListScreen::FillList() {
   KeepListStorage(lines_);
   lines_ = target_.RptList.TakeItems();
-  colors_.assign(lines_.size(), 0);
-  // A time-slot line is drawn in the colour of its entry's first line: the
-  // colour each line carries, so painting reads no record.
-  const bool slots = PersonalConfig.PartitionChanged != 0;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    colors_[i] = lines_[i].Object;
-    if (slots && SlotContinuation(lines_[i]) && i > 0) colors_[i] = colors_[i - 1];
-  }
+  // Each line carries its colour, so painting reads no record; a line's
+  // colour is looked up as it is drawn (a listing of millions of lines
+  // keeps no second copy of them).
+  slotColors_ = PersonalConfig.PartitionChanged != 0;
   // The box keeps no copy of the lines: it asks the window for a line's
   // shown part when it needs one (the window draws them itself).
   RptList->SetLineSource(

@@ -177,7 +177,7 @@ class TListScreen : public platform::TForm {
 
   TListTarget target_;
   TListLines lines_;
-  std::vector<int32_t> colors_;  // per line: its colour (time-slot lines take their entry's)
+  bool slotColors_ = false;  // time-slot lines take the colour of their entry's line (as the run found the setting)
   std::map<std::string, std::unique_ptr<platform::TBitmap>> pictures_;  // symbol pictures by name, read once
   std::unique_ptr<THuntBorrow> borrow_;           // the project or account filter, put back when the window closes
   bool borrowed_ = false;

@@ -186,6 +186,38 @@ TEST_F(ListScreenTest, EachReportTypeShowsItsLines) {
   }
 }
 
+// With the day parted into time slots, the slots an entry covers follow its
+// line as lines of their own, shown as going on with it: they are drawn in
+// the entry's colour, the other slot lines in their own.
+TEST_F(ListScreenTest, TimeSlotsGoingOnWithAnEntryAreDrawnInItsColour) {
+  PersonalConfig.PartitionChanged = 1;
+  PersonalConfig.PartitionMinutes = 30;
+  PersonalConfig.WorkDayBegin = 800;
+  PersonalConfig.WorkDayEnd = 1100;
+  Switches.SequenceNumbers = true;
+  TEventRecord review = test::OfficeScheduleItem(State.Today, "Board review", {"CD"});
+  review.BeginTime = 800;
+  review.EndTime = 930;
+  review.ColorLetter = 'C';
+  ASSERT_TRUE(test::WriteNewItem(review, false));
+  HuntBeginDate = HuntEndDate = State.Today;  // the budget meeting, 9:00 to 10:30
+  Show([&](TListScreen& w) {
+    const TListLines& lines = w.ListLines();
+    // 8:00, the review, 8:30 and 9:00 going on with it, the meeting, 9:30
+    // and 10:00 going on with it, 10:30, 11:00 and the totals.
+    const int review = LineOf(w, "Board review"), meeting = LineOf(w, "Budget meeting");
+    ASSERT_EQ(review, 1);
+    ASSERT_EQ(meeting, 4);
+    const int32_t reviewColor = lines[1].Object;
+    EXPECT_NE(reviewColor, lines[2].Object);  // the lines going on carry no colour of their own
+    const int32_t want[] = {lines[0].Object, reviewColor, reviewColor, reviewColor, lines[4].Object,
+                            lines[4].Object, lines[4].Object, lines[7].Object, lines[8].Object};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(w.LineColor(i), want[i]) << i;
+  });
+  PersonalConfig.PartitionChanged = 0;
+  Switches.SequenceNumbers = false;
+}
+
 TEST_F(ListScreenTest, APersonTotalsReportRunsInTheLogAndLeavesTheScheduleModeAsItWas) {
   HuntParams.ReportType = 16;
   State.LogMode = false;
