@@ -182,10 +182,16 @@ namespace {
 // The first chunk's items when the list takes it; it doubles until it
 // holds kChunkItems.
 constexpr size_t kFirstChunkItems = 16;
-TListItem* TakeChunk(size_t items) {
-  return static_cast<TListItem*>(platform::AllocateLargeBlock(items * sizeof(TListItem)));
+// A full chunk takes its whole large page (the few bytes past its last item
+// included), so that it is mapped on one; the first chunk while it grows
+// takes what its items need.
+size_t ChunkBytes(size_t items) {
+  return items == TListLines::kChunkItems ? TListLines::kChunkBytes : items * sizeof(TListItem);
 }
-void GiveChunk(TListItem* chunk, size_t items) { platform::FreeLargeBlock(chunk, items * sizeof(TListItem)); }
+TListItem* TakeChunk(size_t items) {
+  return static_cast<TListItem*>(platform::AllocateLargeBlock(ChunkBytes(items)));
+}
+void GiveChunk(TListItem* chunk, size_t items) { platform::FreeLargeBlock(chunk, ChunkBytes(items)); }
 }  // namespace
 
 const TListItem& TListLines::at(size_t i) const {
@@ -221,7 +227,7 @@ void TListLines::reserve(size_t n) {
 
 void TListLines::Grow() {
   if (firstCapacity_ < kChunkItems)
-    reserve(std::max(kFirstChunkItems, firstCapacity_ * 2));
+    reserve(std::min(std::max(kFirstChunkItems, firstCapacity_ * 2), kChunkItems));
   else
     reserve(capacity() + 1);
 }

@@ -268,17 +268,19 @@ int CompareListLines(const TListItem& a, const TListItem& b);
 // with push_back or insert has its text copied into the blocks.
 //
 // A year's listing of a large office holds millions of lines. Its items lie
-// in chunks of kChunkItems items (about 1.8 MB, mapped on their own and
-// made present at once as each is taken, instead of one fault for each 4 KB
-// of it as it is filled); a list that grows takes one more chunk and moves
+// in chunks of kChunkItems items, each chunk one large page of memory (2 MB,
+// mapped on its own and made present at once as it is taken: a large page
+// is made present for a fraction of what its 512 small pages cost one by
+// one, and the items of millions of lines are then reached through few
+// page-table entries); a list that grows takes one more chunk and moves
 // no item, so it never holds its items twice over as a growing vector does,
 // and the memory it holds is within a chunk of what its items need. The
 // first chunk grows from a few items to its full size, so that a short list
 // takes little memory.
 class TListLines {
  public:
-  static constexpr size_t kChunkShift = 15;
-  static constexpr size_t kChunkItems = size_t(1) << kChunkShift;
+  static constexpr size_t kChunkBytes = size_t(2) << 20;
+  static constexpr size_t kChunkItems = kChunkBytes / sizeof(TListItem);
 
   template <bool Const>
   class Iterator {
@@ -357,8 +359,8 @@ class TListLines {
   // The items the chunks held hold.
   size_t capacity() const noexcept { return chunks_.size() <= 1 ? firstCapacity_ : chunks_.size() * kChunkItems; }
   void reserve(size_t n);
-  TListItem& operator[](size_t i) { return chunks_[i >> kChunkShift][i & (kChunkItems - 1)]; }
-  const TListItem& operator[](size_t i) const { return chunks_[i >> kChunkShift][i & (kChunkItems - 1)]; }
+  TListItem& operator[](size_t i) { return chunks_[i / kChunkItems][i % kChunkItems]; }
+  const TListItem& operator[](size_t i) const { return chunks_[i / kChunkItems][i % kChunkItems]; }
   const TListItem& at(size_t i) const;
   TListItem& front() { return (*this)[0]; }
   const TListItem& front() const { return (*this)[0]; }
