@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/clvdlg.h"
@@ -25,6 +26,7 @@
 #include "events/eventtypes.h"
 #include "events/findevent.h"
 #include "events/recur.h"
+#include "platform/memory.h"
 #include "reports/cattable.h"
 #include "reports/huntparams.h"
 #include "reports/listtotals.h"
@@ -203,6 +205,10 @@ bool Entry(const TEventRecord& rec, int k) { return (RunTypes.Entries[uint8_t(re
 // of the days read once and kept while they cover days to come.
 class TScanSet {
  public:
+  TScanSet() = default;
+  TScanSet(const TScanSet&) = delete;
+  TScanSet& operator=(const TScanSet&) = delete;
+  ~TScanSet() { ClearCache(); }
   // Opens the set and reads its index; a set that does not exist has no
   // records (a missing log is never made by a listing).
   void Open(const std::string& dafPath) {
@@ -353,12 +359,10 @@ class TScanSet {
       freeSlots_.pop_back();
       Slot(slot) = rec;
     } else {
-      slot = poolSize_++;
-      if (poolBlocks_.empty() || poolBlocks_.back().size() == kPoolBlock) {
-        poolBlocks_.emplace_back();
-        poolBlocks_.back().reserve(kPoolBlock);
-      }
-      poolBlocks_.back().push_back(rec);
+      slot = poolSize_;
+      if (slot % kPoolBlock == 0) poolBlocks_.push_back(TPoolBlock{});
+      new (&Slot(slot)) TEventRecord(rec);
+      ++poolSize_;
     }
     if (slotOf_.size() <= size_t(n)) slotOf_.resize(size_t(std::max(n, last_)) + 1, -1);
     slotOf_[size_t(n)] = int32_t(slot);
@@ -440,6 +444,7 @@ class TScanSet {
     slotOf_.clear();
     wantedOn_.clear();
     unreadable_.clear();
+    for (size_t slot = 0; slot < poolSize_; ++slot) Slot(slot).~TEventRecord();
     poolBlocks_.clear();
     poolSize_ = 0;
     freeSlots_.clear();
@@ -453,13 +458,24 @@ class TScanSet {
   std::vector<int32_t> wantedOn_;  // by record number: the day a read ahead wants it for, 0 = none
   std::unordered_set<int32_t> unreadable_;  // records a read ahead could not read (reported)
   // The kept records' slots, in blocks of kPoolBlock records: a block is
-  // made once its room is needed and never grows, so a slot keeps its
-  // address while slots are added, and a run keeping tens of thousands of
-  // records at once makes a few hundred allocations instead of one a record.
-  static constexpr size_t kPoolBlock = 64;
-  std::vector<std::vector<TEventRecord>> poolBlocks_;
-  size_t poolSize_ = 0;
-  TEventRecord& Slot(size_t slot) { return poolBlocks_[slot / kPoolBlock][slot % kPoolBlock]; }
+  // made once its room is needed and never moves, so a slot keeps its
+  // address while slots are added. A block is 2 MB mapped on its own (a
+  // run keeps tens of megabytes of records at once): its pages are made
+  // present in one call as it is taken, and go back to the system whole
+  // when the run lets go of it, leaving no free memory in the heap to be
+  // given back later.
+  static constexpr size_t kPoolBlockBytes = size_t(2) << 20;
+  static constexpr size_t kPoolBlock = kPoolBlockBytes / sizeof(TEventRecord);
+  struct TPoolBlock {
+    TEventRecord* at = static_cast<TEventRecord*>(platform::AllocateLargeBlock(kPoolBlockBytes));
+    TPoolBlock() = default;
+    TPoolBlock(TPoolBlock&& other) noexcept : at(std::exchange(other.at, nullptr)) {}
+    TPoolBlock& operator=(TPoolBlock&&) = delete;
+    ~TPoolBlock() { platform::FreeLargeBlock(at, kPoolBlockBytes); }
+  };
+  std::vector<TPoolBlock> poolBlocks_;
+  size_t poolSize_ = 0;  // slots made; each holds a record (a free slot its last one)
+  TEventRecord& Slot(size_t slot) { return poolBlocks_[slot / kPoolBlock].at[slot % kPoolBlock]; }
   std::vector<size_t> freeSlots_;
   TEventRecord scratch_;
 };
