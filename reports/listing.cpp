@@ -486,32 +486,46 @@ struct TRun {
   TScanSet set;
   TEventFilter people;
   TRecurQuery recur;
-  std::vector<std::unique_ptr<TEventRecord>> recurring;  // per table entry: its event, once taken this run
-  // Per table entry: the days of two months on which it occurs and passes
-  // the run's filters (bit d for day of the month d), the months by parity,
-  // so that an occurrence stepping back into the month before finds it too.
-  struct MonthDays {
-    std::array<int32_t, 2> month{-1, -1};  // year * 12 + month, -1 = none yet
-    std::array<uint32_t, 2> days{};
+  // The recurring entries as the run walks them. A year's listing of a
+  // large office tests tens of thousands of entries a day and makes
+  // millions of occurrences: what the day loop reads of an entry is kept
+  // here, small and together, and apart from the table, whose entries are
+  // large (an entry read for one field costs a read of memory that the
+  // cache no longer holds).
+  //
+  // Per table entry (index e - 1, up to the end of the table), in the order
+  // of their first days (entries of one first day in table order): the
+  // days on which an occurrence of the entry can be under way, from the
+  // first day of its range to the last day of an occurrence beginning on
+  // the last.
+  struct RecurEntryRun {
+    int32_t First = 0;
+    int32_t Last = 0;
+    int32_t RecNum = 0;   // the entry's record number (its sign dropped)
+    uint32_t Index = 0;   // e - 1
+    uint8_t Lasts = 1;    // days each occurrence lasts (at least 1)
+    bool Exceptions = false;  // the entry has exception dates
   };
-  std::vector<MonthDays> recurDays;
-  // Per table entry (index e - 1, up to the end of the table): the days on
-  // which an occurrence of the entry can be under way, from the first day
-  // of its range to the last day of an occurrence beginning on the last.
-  struct RecurSpan {
-    int32_t First;
-    int32_t Last;
-    int Days;  // days each occurrence lasts (at least 1)
-  };
-  std::vector<RecurSpan> recurSpans;
-  bool recurSpansMade = false;
+  std::vector<RecurEntryRun> recurByFirst{};
+  bool recurEntriesMade = false;
   // The entries whose days reach the day listed, in entry order, kept from
-  // day to day as the run moves on: the entries by their first day, and how
-  // many of them have begun.
-  std::vector<uint32_t> recurActive;
-  std::vector<uint32_t> recurByFirst;
-  size_t recurBegun = 0;
-  int32_t recurDay = INT32_MIN;  // the day recurActive was brought to
+  // day to day as the run moves on, with what the day loop reads of them.
+  struct RecurActive {
+    uint32_t Index = 0;  // e - 1
+    int32_t Last = 0;
+    int32_t RecNum = 0;
+    uint8_t Lasts = 1;
+    bool Exceptions = false;
+    // The days of two months on which it occurs and passes the run's
+    // filters (bit d for day of the month d), the months by parity, so that
+    // an occurrence stepping back into the month before finds it too.
+    std::array<int32_t, 2> Month{-1, -1};  // year * 12 + month, -1 = none yet
+    std::array<uint32_t, 2> Days{};
+    const TEventRecord* Event = nullptr;  // its event, once taken
+  };
+  std::vector<RecurActive> recurActive{};
+  size_t recurBegun = 0;          // the entries of recurByFirst whose first day has come
+  int32_t recurDay = INT32_MIN;   // the day recurActive was brought to
   // Brings recurActive to `day`: drops the entries whose last day lies
   // before it, takes in those whose first day has come and whose last day
   // has not passed, and keeps them in entry order. (A day before the last
@@ -523,33 +537,87 @@ struct TRun {
     }
     recurDay = day;
     recurActive.erase(std::remove_if(recurActive.begin(), recurActive.end(),
-                                     [&](uint32_t i) { return recurSpans[i].Last < day; }),
+                                     [&](const RecurActive& a) { return a.Last < day; }),
                       recurActive.end());
     const size_t old = recurActive.size();
-    for (; recurBegun < recurByFirst.size() && recurSpans[recurByFirst[recurBegun]].First <= day; ++recurBegun)
-      if (recurSpans[recurByFirst[recurBegun]].Last >= day) recurActive.push_back(recurByFirst[recurBegun]);
+    for (; recurBegun < recurByFirst.size() && recurByFirst[recurBegun].First <= day; ++recurBegun) {
+      const RecurEntryRun& r = recurByFirst[recurBegun];
+      if (r.Last >= day) {
+        RecurActive a;
+        a.Index = r.Index;
+        a.Last = r.Last;
+        a.RecNum = r.RecNum;
+        a.Lasts = r.Lasts;
+        a.Exceptions = r.Exceptions;
+        a.Event = recurEventOf[r.Index];
+        recurActive.push_back(a);
+      }
+    }
     if (recurActive.size() > old) {
+      auto byIndex = [](const RecurActive& a, const RecurActive& b) { return a.Index < b.Index; };
       const auto mid = recurActive.begin() + std::ptrdiff_t(old);
-      std::sort(mid, recurActive.end());
-      std::inplace_merge(recurActive.begin(), mid, recurActive.end());
+      std::sort(mid, recurActive.end(), byIndex);
+      std::inplace_merge(recurActive.begin(), mid, recurActive.end(), byIndex);
     }
   }
 
-  // Entry e occurs on the day the facts describe, as RecurEntryOccurs
-  // answers, from the entry's days of that month worked out once a run.
-  bool RecurOccurs(int e, const TRecurDayFacts& f) {
+  // The active entry occurs on the day the facts describe, as
+  // RecurEntryOccurs answers, from its days of that month worked out once.
+  bool RecurOccurs(RecurActive& a, const TRecurDayFacts& f) {
     if (f.Month < 1 || f.Month > 12 || f.DayOfMonth < 1 || f.DayOfMonth > f.DaysInMonth) return false;
-    if (recurDays.size() <= size_t(e)) recurDays.resize(size_t(e) + 1);
-    MonthDays& m = recurDays[size_t(e)];
     const int32_t month = int32_t(f.Year) * 12 + f.Month;
     const size_t slot = size_t(month & 1);
-    if (m.month[slot] != month) {
-      m.days[slot] = RecurEntryMonthDays(e, f.Year, f.Month, recur);
-      m.month[slot] = month;
+    if (a.Month[slot] != month) {
+      a.Days[slot] = RecurEntryMonthDays(int(a.Index) + 1, f.Year, f.Month, recur);
+      a.Month[slot] = month;
     }
-    return (m.days[slot] >> f.DayOfMonth & 1) != 0;
+    return (a.Days[slot] >> f.DayOfMonth & 1) != 0;
   }
+
+  // The events of the entries taken this run (as the table keeps them), in
+  // the order they were first taken, in blocks that never move: an entry's
+  // occurrences come back week after week in the same order, so its events
+  // are read one after another instead of from all over the heap, and the
+  // line maker may keep an event's address from one occurrence to the next.
+  // The blocks grow from a few events to a few megabytes.
+  std::vector<std::vector<TEventRecord, platform::LargePageAllocator<TEventRecord>>> recurEvents{};
+  std::vector<const TEventRecord*> recurEventOf{};  // per entry (index e - 1): its event, once taken
+  // A place for one more event.
+  TEventRecord& NewRecurEvent() {
+    constexpr size_t kFirstBlock = 32, kLastBlock = 2048;
+    if (recurEvents.empty() || recurEvents.back().size() == recurEvents.back().capacity()) {
+      const size_t room = recurEvents.empty() ? kFirstBlock : std::min(2 * recurEvents.back().capacity(), kLastBlock);
+      recurEvents.emplace_back();
+      recurEvents.back().reserve(room);
+    }
+    return recurEvents.back().emplace_back();
+  }
+
+  // The active entries that occur on the day listed (a day's work space):
+  // their places in recurActive.
+  std::vector<uint32_t> recurHits{};
 };
+
+// Asks memory for the parts of an event that the filters and the line maker
+// read (only a hint: the event is read as well without it).
+void PrefetchEvent(const TEventRecord* rec) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  if (rec == nullptr) return;
+  // (An instruction of its own: the compiler drops a prefetch builtin whose
+  // address it has read from memory.)
+  auto ask = [](const void* p) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); };
+  ask(&rec->EventType);
+  ask(&rec->Description[0]);
+  ask(&rec->Description[1]);
+  ask(&rec->ColorLetter);
+  ask(&rec->RemindDate);
+  ask(&rec->Recurring);
+  ask(&rec->ItemFlags);
+  ask(&rec->Glyph);
+#else
+  (void)rec;
+#endif
+}
 
 bool CategoryPasses(const TEventRecord& rec) {
   const std::string filter = HuntParams.Category.str();
@@ -684,14 +752,18 @@ void IndexScan(TRun& run) {
 
 // The event of recurring entry e as the recurring-event table keeps it
 // (its rule, texts, times, people and money): no record is read.
-const TEventRecord* RecurringRecord(TRun& run, int e) {
-  if (run.recurring.size() <= size_t(e)) run.recurring.resize(size_t(e) + 1);
-  if (!run.recurring[size_t(e)]) {
-    auto rec = std::make_unique<TEventRecord>();
-    if (!RecurEventOf(e, *rec)) return nullptr;
-    run.recurring[size_t(e)] = std::move(rec);
+const TEventRecord* RecurringRecord(TRun& run, TRun::RecurActive& active) {
+  const TEventRecord*& taken = run.recurEventOf[active.Index];
+  if (taken == nullptr) {
+    TEventRecord& rec = run.NewRecurEvent();
+    if (!RecurEventOf(int(active.Index) + 1, rec)) {
+      run.recurEvents.back().pop_back();
+      return nullptr;
+    }
+    taken = &rec;
   }
-  return run.recurring[size_t(e)].get();
+  active.Event = taken;
+  return taken;
 }
 
 void RecurringOccurrences(TRun& run) {
@@ -703,37 +775,58 @@ void RecurringOccurrences(TRun& run) {
   // An occurrence begins within its entry's range: an entry whose range
   // holds none of the days an occurrence covering this day begins on is
   // passed over without testing its rule.
-  if (!run.recurSpansMade) {
+  if (!run.recurEntriesMade) {
     for (int e = 1; e <= RecurTable.Count() && RecurTable.Entry(e).RecNum != 0; ++e) {
-      const int days = std::max<int>(RecurTable.Entry(e).DaysInEvent, 1);
+      const TRecurEntry& entry = RecurTable.Entry(e);
+      const int days = std::max<int>(entry.DaysInEvent, 1);
       const TRecurTable::TestFields& range = RecurTable.Test(e);
-      run.recurSpans.push_back({int32_t(range.BeginDate), int32_t(range.EndDate) + days - 1, days});
+      TRun::RecurEntryRun r;
+      r.First = int32_t(range.BeginDate);
+      r.Last = int32_t(range.EndDate) + days - 1;
+      r.RecNum = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
+      r.Index = uint32_t(e - 1);
+      r.Lasts = uint8_t(days);
+      r.Exceptions = std::any_of(entry.ExceptionDates.begin(), entry.ExceptionDates.end(),
+                                 [](int16_t d) { return d != 0; });
+      run.recurByFirst.push_back(r);
     }
-    run.recurByFirst.resize(run.recurSpans.size());
-    for (size_t i = 0; i < run.recurSpans.size(); ++i) run.recurByFirst[i] = uint32_t(i);
+    run.recurEventOf.assign(run.recurByFirst.size(), nullptr);
     std::stable_sort(run.recurByFirst.begin(), run.recurByFirst.end(),
-                     [&](uint32_t a, uint32_t b) { return run.recurSpans[a].First < run.recurSpans[b].First; });
-    run.recurSpansMade = true;
+                     [](const TRun::RecurEntryRun& a, const TRun::RecurEntryRun& b) { return a.First < b.First; });
+    run.recurEntriesMade = true;
   }
   run.RecurActiveOn(day);
-  for (const uint32_t i : run.recurActive) {
-    const TRun::RecurSpan& span = run.recurSpans[i];
-    const int e = int(i) + 1;
-    for (int back = 0; back < span.Days; ++back) {
-      if (!run.RecurOccurs(e, back == 0 ? today : facts.Get(back))) continue;
-      const int32_t recNum = RecurTable.Entry(e).RecNum;
-      const int32_t n = recNum < 0 ? -recNum : recNum;
-      const TEventRecord* rec = RecurringRecord(run, e);
-      if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode, Listing.ListDate) &&
-          ListProjectMatches(*rec) && WordPasses(*rec, false)) {
-        if (ListingSteps.StaffGridEntry) {
-          ListingSteps.StaffGridEntry(*rec, day);
-          break;
-        }
-        AddEventLine(run.screen, *rec, n, 1);
-        ++Listing.ListedEntryCount;
+  // The day's occurrences first, from the active entries alone (an entry
+  // occurs when an occurrence beginning on the day, or on one of the days
+  // before it within its length, covers the day) ...
+  std::vector<uint32_t>& hits = run.recurHits;
+  hits.clear();
+  for (size_t k = 0; k < run.recurActive.size(); ++k) {
+    TRun::RecurActive& a = run.recurActive[k];
+    for (int back = 0; back < a.Lasts; ++back)
+      if (run.RecurOccurs(a, back == 0 ? today : facts.Get(back))) {
+        hits.push_back(uint32_t(k));
+        break;
       }
-      break;
+  }
+  // ... then their events, in the same order, each asked of memory a few
+  // occurrences before its line is made.
+  constexpr size_t kAhead = 8;
+  auto ask = [&](size_t k) { PrefetchEvent(run.recurActive[hits[k]].Event); };
+  for (size_t k = 0; k < std::min(kAhead, hits.size()); ++k) ask(k);
+  for (size_t k = 0; k < hits.size(); ++k) {
+    if (k + kAhead < hits.size()) ask(k + kAhead);
+    TRun::RecurActive& a = run.recurActive[hits[k]];
+    const int e = int(a.Index) + 1;
+    const TEventRecord* rec = a.Event != nullptr ? a.Event : RecurringRecord(run, a);
+    if (rec != nullptr && !(a.Exceptions && IsExceptionDate(e, day)) &&
+        ScheduleTypePasses(*rec, run.mode, Listing.ListDate) && ListProjectMatches(*rec) && WordPasses(*rec, false)) {
+      if (ListingSteps.StaffGridEntry) {
+        ListingSteps.StaffGridEntry(*rec, day);
+        continue;
+      }
+      AddEventLine(run.screen, *rec, a.RecNum, 1);
+      ++Listing.ListedEntryCount;
     }
   }
 }
@@ -859,7 +952,7 @@ void OpenMonth(TRun& run, int32_t day) {
 }  // namespace
 
 void BuildListing(TListTarget& screen, char mode) {
-  TRun run{screen, mode, {}, {}, {}, {}, {}, {}, false, {}, {}, 0, INT32_MIN};
+  TRun run{screen, mode, {}, {}, {}};
   if (ListingSteps.HideListDetail) ListingSteps.HideListDetail();
   Listing.SearchWords = ParseSearchWords(HuntParams.Words.view());
   if (Listing.SearchWords.Mixed) ShowMixedSearchWords();
