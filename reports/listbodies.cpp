@@ -214,6 +214,48 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
 // ---------------------------------------------------------------------------
 // Separators
 
+namespace {
+
+// The first line of each day of a list in order: the lines whose first six
+// columns (the day of an event line's key) are greater than those of the
+// line before, and line 0. In a list in order those columns never decrease
+// from line to line, so each day's lines are found by halving, reading a few
+// dozen lines a day instead of every line of a listing of millions. Only a
+// text shorter than six columns can break that (a text that begins another
+// may sort after it by its hidden columns): then every line is compared
+// with the one before.
+std::vector<size_t> DayFirstLines(const TListLines& items) {
+  std::vector<size_t> firsts;
+  const size_t n = items.size();
+  if (n == 0) return firsts;
+  constexpr size_t kDayColumns = 6;
+  const auto dayOf = [&](size_t i) { return items[i].Text.view().substr(0, kDayColumns); };
+  firsts.push_back(0);
+  const bool shortText =
+      std::any_of(items.begin(), items.end(), [](const TListItem& l) { return l.Text.size() < kDayColumns; });
+  if (shortText) {
+    for (size_t i = 1; i < n; ++i)
+      if (dayOf(i - 1) < dayOf(i)) firsts.push_back(i);
+    return firsts;
+  }
+  for (size_t first = 0;;) {
+    const std::string_view day = dayOf(first);
+    size_t low = first + 1, high = n;  // the next day begins in low..high
+    while (low < high) {
+      const size_t mid = low + (high - low) / 2;
+      if (dayOf(mid) == day)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    if (low == n) return firsts;
+    firsts.push_back(low);
+    first = low;
+  }
+}
+
+}  // namespace
+
 void AddListSeparators(TListTarget& screen) {
   TReportList& list = screen.RptList;
   if (!(ReportType() == hrListingWithTimeChart || (ReportTypeIn({hrListing, hrLogListing}) && !Switches.PeopleInDayList)) || list.Count() == 0) return;
@@ -243,10 +285,9 @@ void AddListSeparators(TListTarget& screen) {
       const bool headings = ReportType() == hrListing && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
       const bool dashes = HuntParams.Destination == 1 && !PersonalConfig.HolidaysOnReports;
       const int32_t color = SpecialColor();
-      for (size_t i = 0; i < items.size(); ++i) {
+      for (const size_t i : headings || dashes ? DayFirstLines(items) : std::vector<size_t>{}) {
         const TListText& text = items[i].Text;
-        const bool newDay = i == 0 || items[i - 1].Text.compare(0, 6, text, 0, 6) < 0;
-        if (!newDay || !(headings || (dashes && i > 0))) continue;
+        if (!(headings || (dashes && i > 0))) continue;
         const std::string key = text.substr(0, 32);
         if (headings) {
           const int32_t day = std::atoi(text.substr(0, 6).c_str());

@@ -155,6 +155,48 @@ TEST_F(ListRunTest, ListingEndsWithCountAndHasDaySeparatorsOnScreen) {
   EXPECT_EQ(ReadFile(out).find(std::string(50, '-')), std::string::npos);
 }
 
+// The dashed line between the days of a screen listing goes before the
+// first line of each later day: the first line whose first six columns are
+// greater than those of the line before. A line shorter than six columns
+// may sort among the lines of a day (after them by its hidden columns): it
+// begins no day, and the line after it does.
+TEST_F(ListRunTest, ADaySeparatorGoesBeforeTheFirstLineOfEachLaterDay) {
+  // A line of an event: its day, the rest of its 32-column key, its text.
+  const auto line = [](const std::string& day, char slot, const std::string& text) {
+    return NoEntryLineItem(day + std::string(25, ' ') + slot + "5" + text, 0);
+  };
+  TListItem shortLine;  // "0081", its record number hidden right after it
+  shortLine.Text = "0081";
+  shortLine.Tail = TLineTail::kEntry;
+  shortLine.TailAt = 4;
+  shortLine.RecNum = 1;
+  const std::vector<TListItem> days = {line("008100", 'a', "Budget"), line("008100", 'b', "Trip"),
+                                       line("008100", 'c', "Call"),   line("008101", 'a', "Shift"),
+                                       line("008105", 'a', "Lunch"),  line("008105", 'b', "Visit")};
+  struct Case {
+    const char* name;
+    std::vector<TListItem> lines;    // in any order
+    std::vector<std::string> shown;  // the first six columns of the lines in order, "-" for a separator
+  } cases[] = {
+      {"days of several lines and of one", days, {"008100", "008100", "008100", "-", "008101", "-", "008105", "008105"}},
+      {"one line", {days[0]}, {"008100"}},
+      {"a line shorter than the day's columns among a day's lines",
+       {days[0], days[1], days[2], shortLine, days[3], days[4], days[5]},
+       {"008100", "008100", "008100", "0081", "-", "008101", "-", "008105", "008105"}},
+  };
+  HuntParams.ReportType = hrListing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TListTarget screen;
+    for (auto l = c.lines.rbegin(); l != c.lines.rend(); ++l) screen.RptList.Add(*l);
+    AddListSeparators(screen);
+    std::vector<std::string> shown;
+    for (const TListItem& l : screen.RptList.Items())
+      shown.push_back(l.Text.find(std::string(50, '-')) != std::string::npos ? "-" : l.Text.substr(0, 6));
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 TEST_F(ListRunTest, LogTotalsAndPersonTableAgreeWithTheRecords) {
   Append(LogFilePath(dir_.str(), 2005, 3), RunLog());
   State.LogMode = true;
