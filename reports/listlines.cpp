@@ -1175,61 +1175,183 @@ bool AddLine(TListTarget& screen, TListItem line) {
 // and the date column. The next occurrence copies these lines and patches
 // those columns instead of formatting the entry again (a year's listing
 // lists most recurring entries on dozens of days). Kept for one run only.
+//
+// A template is its head (what the lines were made from) followed in the
+// same block by its lines, each the line's fields (TListItem, its text
+// empty) and its text: an occurrence reads one stretch of memory. A year's
+// listing of a large office keeps a hundred thousand templates and reads one
+// for every occurrence, in the order of the entries, not of the templates:
+// a template whose head, fields and texts lay in blocks of their own each
+// cost a cache miss apiece.
 struct TLineTemplate {
   const TEventRecord* Rec = nullptr;  // the entry's record as the run holds it
   const TListTarget* Screen = nullptr;
   int Type = -1;
   uint8_t Destination = 0;
   bool Compact = false;
+  bool DateShown = false;  // the first line set Listing.DayDateShown
+  uint8_t KindSize = 0;
   // What the lines were made from, besides the record.
+  char Kind[4] = {};  // Lines.SpoolLineKind (a template is made only where it fits)
   int32_t Color = 0;
-  std::string Kind;
   // The record's first description line, a check that it is the same
   // record; held in the template itself, so that the check reads no text
   // elsewhere in the heap.
   std::remove_cvref_t<decltype(TEventRecord{}.Description[0])> FirstLine;
   int BeginTime = 0;
   int EndTime = 0;
-  std::vector<TListItem> Items;    // every line given to the list, in order, without its text
-  std::vector<std::string> Texts;  // the texts of those lines
-  size_t DateAt = std::string::npos;  // the first line's date column (9 characters with its blank), when it shows the day
-  bool DateShown = false;             // the first line set Listing.DayDateShown
+  uint32_t DateAt = kNoDateColumn;  // the first line's date column (9 characters with its blank), when it shows the day
+  uint32_t LineCount = 0;           // the lines that follow the head
+  static constexpr uint32_t kNoDateColumn = UINT32_MAX;
+
+  std::string_view KindText() const { return {Kind, KindSize}; }
+};
+static_assert(std::is_trivially_copyable_v<TLineTemplate>);
+
+// One line of a template: the fields of the line given to the list, its
+// text empty, then TextSize characters, the next line after them at the
+// next multiple of 8 bytes.
+struct TTemplateLine {
+  TListItem Fields;
+  uint32_t TextSize = 0;
+  const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
-// The templates of a run, in the order they were made, found by the
-// entry's record number. A year's listing of a large office looks one up
-// for every occurrence of every recurring entry (millions of times): the
-// templates lie together and the table of their places is small, where the
-// nodes of a hash map, made one at a time among the lines' texts, lie all
-// over a heap of gigabytes and cost a cache miss each.
+constexpr size_t kTemplateAlign = 8;
+static_assert(alignof(TLineTemplate) <= kTemplateAlign && alignof(TTemplateLine) <= kTemplateAlign);
+constexpr size_t AlignTemplate(size_t n) { return (n + kTemplateAlign - 1) / kTemplateAlign * kTemplateAlign; }
+
+// The template being made for an occurrence: its head and lines, laid out
+// in the run's blocks once the entry's lines are all made (a line that
+// could not be added leaves no template).
+struct TTemplateRecording {
+  TLineTemplate Head;
+  std::vector<TListItem> Fields;  // kept from template to template
+  std::vector<uint32_t> Sizes;
+  std::string Texts;              // the lines' texts one after the other
+  void Add(const TListItem& fields, std::string_view text) {
+    Fields.push_back(fields);
+    Fields.back().Text = TListText();
+    Sizes.push_back(uint32_t(text.size()));
+    Texts.append(text);
+  }
+};
+
+// The templates of a run, laid out one after the other in blocks of the
+// run, found by the entry's record number through a table of their places.
 class TLineTemplates {
  public:
-  // The template of the record number, made empty when it has none. Valid
-  // until the next call.
-  TLineTemplate& operator[](int32_t recNum) {
-    if (2 * (store_.size() + 1) > slots_.size()) Grow();
+  ~TLineTemplates() { Clear(); }
+  // The template of the record number, or null.
+  const TLineTemplate* Find(int32_t recNum) const {
+    if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
     for (size_t i = Slot(recNum, mask);; i = (i + 1) & mask) {
-      TSlot& slot = slots_[i];
-      if (slot.Place == 0) {
-        store_.emplace_back();
-        slot = {recNum, uint32_t(store_.size())};
-        return store_.back();
-      }
-      if (slot.RecNum == recNum) return store_[slot.Place - 1];
+      const TSlot& slot = slots_[i];
+      if (slot.Place == 0) return nullptr;
+      if (slot.RecNum == recNum) return At(slot.Place);
     }
+  }
+  // Starts the recording of a template with the head given.
+  TTemplateRecording& Begin(const TLineTemplate& head) {
+    recording_.Head = head;
+    recording_.Fields.clear();
+    recording_.Sizes.clear();
+    recording_.Texts.clear();
+    return recording_;
+  }
+  // Lays out the template recorded as the record number's (in place of the
+  // one it had). Only a cache: when no room is had, the entry's later
+  // occurrences are made afresh.
+  void Keep(int32_t recNum) {
+    const TTemplateRecording& r = recording_;
+    size_t bytes = AlignTemplate(sizeof(TLineTemplate));
+    for (uint32_t size : r.Sizes) bytes += AlignTemplate(sizeof(TTemplateLine) + size);
+    uint32_t place = 0;
+    char* at = Room(bytes, place);
+    if (at == nullptr) return;
+    TLineTemplate* head = new (at) TLineTemplate(r.Head);
+    head->LineCount = uint32_t(r.Sizes.size());
+    size_t off = AlignTemplate(sizeof(TLineTemplate)), text = 0;
+    for (size_t i = 0; i < r.Sizes.size(); ++i) {
+      TTemplateLine* line = new (at + off) TTemplateLine{r.Fields[i], r.Sizes[i]};
+      if (r.Sizes[i] != 0) std::memcpy(at + off + sizeof(TTemplateLine), r.Texts.data() + text, r.Sizes[i]);
+      text += r.Sizes[i];
+      off += AlignTemplate(sizeof(TTemplateLine) + line->TextSize);
+    }
+    SetPlace(recNum, place);
+  }
+  // The lines of a template, one after the other.
+  static const TTemplateLine* FirstLine(const TLineTemplate& t) {
+    return reinterpret_cast<const TTemplateLine*>(reinterpret_cast<const char*>(&t) +
+                                                  AlignTemplate(sizeof(TLineTemplate)));
+  }
+  static const TTemplateLine* NextLine(const TTemplateLine& line) {
+    return reinterpret_cast<const TTemplateLine*>(reinterpret_cast<const char*>(&line) +
+                                                  AlignTemplate(sizeof(TTemplateLine) + line.TextSize));
   }
   // Forgets every template and gives their memory back.
   void Clear() {
-    std::vector<TLineTemplate>().swap(store_);
+    for (const TBlock& b : blocks_) platform::FreeLargeBlock(b.At, b.Size);
+    std::vector<TBlock>().swap(blocks_);
+    used_ = 0;
     std::vector<TSlot>().swap(slots_);
+    filled_ = 0;
+    recording_ = TTemplateRecording{};
   }
 
  private:
   struct TSlot {
     int32_t RecNum = 0;
-    uint32_t Place = 0;  // the template's place in store_ plus 1; 0 for a free slot
+    uint32_t Place = 0;  // the template's place (At), 0 for a free slot
   };
+  struct TBlock {
+    char* At;
+    size_t Size;
+  };
+  // A place: the block's index above kOffsetBits, the template's offset in
+  // its block in steps of kTemplateAlign below them, plus 1.
+  static constexpr unsigned kOffsetBits = 18;
+  static constexpr size_t kBlockBytes = size_t(2) << 20;  // one large page; a longer template takes a block of its own
+  static_assert(kBlockBytes / kTemplateAlign <= (size_t(1) << kOffsetBits));
+  static constexpr size_t kMaxBlocks = size_t(1) << (32 - kOffsetBits);
+  const TLineTemplate* At(uint32_t place) const {
+    const uint32_t p = place - 1;
+    return reinterpret_cast<const TLineTemplate*>(blocks_[p >> kOffsetBits].At +
+                                                  size_t(p & ((1u << kOffsetBits) - 1)) * kTemplateAlign);
+  }
+  char* Room(size_t bytes, uint32_t& place) {
+    if (blocks_.empty() || blocks_.back().Size - used_ < bytes) {
+      if (blocks_.size() + 1 >= kMaxBlocks) return nullptr;
+      const size_t size = std::max(kBlockBytes, bytes);
+      blocks_.reserve(blocks_.size() + 1);
+      blocks_.push_back({static_cast<char*>(platform::AllocateLargeBlock(size)), size});
+      used_ = 0;
+    }
+    char* at = blocks_.back().At + used_;
+    place = uint32_t(((blocks_.size() - 1) << kOffsetBits) | (used_ / kTemplateAlign)) + 1;
+    used_ += bytes;
+    // A block longer than the offsets reach holds its one template at its
+    // start, and nothing more.
+    if (blocks_.back().Size > kBlockBytes) used_ = blocks_.back().Size;
+    return at;
+  }
+  void SetPlace(int32_t recNum, uint32_t place) {
+    if (2 * (filled_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Slot(recNum, mask);; i = (i + 1) & mask) {
+      TSlot& slot = slots_[i];
+      if (slot.Place == 0) {
+        slot = {recNum, place};
+        ++filled_;
+        return;
+      }
+      if (slot.RecNum == recNum) {
+        slot.Place = place;
+        return;
+      }
+    }
+  }
   static size_t Slot(int32_t recNum, size_t mask) {
     return size_t((uint64_t(uint32_t(recNum)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
@@ -1244,8 +1366,11 @@ class TLineTemplates {
     }
     slots_.swap(slots);
   }
-  std::vector<TLineTemplate> store_;
+  std::vector<TBlock> blocks_;
+  size_t used_ = 0;  // bytes used of the last block
   std::vector<TSlot> slots_;  // a power of two long, at most half of it used
+  size_t filled_ = 0;         // the slots used
+  TTemplateRecording recording_;
 };
 TLineTemplates LineTemplates;
 
@@ -1307,14 +1432,17 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   // reminder day, in the schedule: the entry's lines of an earlier day serve
   // when they were made from the same values.
   const bool templated = rec.Recurring && !Log() && !GenLedgerMode && TemplatedType(type) && !reminder &&
-                         day != rec.RemindDate && day >= rec.BeginDate && account == 1 && Lines.Key.size() == 26;
-  TLineTemplate* recording = nullptr;
+                         day != rec.RemindDate && day >= rec.BeginDate && account == 1 && Lines.Key.size() == 26 &&
+                         Lines.SpoolLineKind.size() <= sizeof(TLineTemplate::Kind);
+  TTemplateRecording* recording = nullptr;
   if (templated) {
-    TLineTemplate& t = LineTemplates[recNum];
-    if (t.Rec == &rec && t.Screen == &screen && t.Type == type && t.Destination == HuntParams.Destination &&
-        t.Compact == screen.ListCompact && t.Color == Lines.SpoolLineColor && t.Kind == Lines.SpoolLineKind &&
-        t.BeginTime == Lines.LineBeginTime && t.EndTime == Lines.LineEndTime &&
-        t.FirstLine.view() == rec.Description[0].view()) {
+    const TLineTemplate* found = LineTemplates.Find(recNum);
+    if (found != nullptr && found->Rec == &rec && found->Screen == &screen && found->Type == type &&
+        found->Destination == HuntParams.Destination && found->Compact == screen.ListCompact &&
+        found->Color == Lines.SpoolLineColor && found->KindText() == Lines.SpoolLineKind &&
+        found->BeginTime == Lines.LineBeginTime && found->EndTime == Lines.LineEndTime &&
+        found->FirstLine.view() == rec.Description[0].view()) {
+      const TLineTemplate& t = *found;
       LineHours = 0.0;
       if (t.DateShown) Listing.DayDateShown = true;
       bool ok = true;
@@ -1324,8 +1452,9 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
       count[0] = char('0' + Listing.DayLineCount / 100);
       count[1] = char('0' + Listing.DayLineCount / 10 % 10);
       count[2] = char('0' + Listing.DayLineCount % 10);
+      const bool dated = t.DateAt != TLineTemplate::kNoDateColumn;
       char date[kDateColumn + 1];
-      if (t.DateAt != std::string::npos) {
+      if (dated) {
         const std::string d = ColumnDate(day);
         std::memset(date, ' ', kDateColumn + 1);
         if (d.size() >= kDateColumn)
@@ -1334,15 +1463,16 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           std::memcpy(date + kDateColumn - d.size(), d.data(), d.size());
       }
       std::string& text = LineBuffers.patched;
-      for (size_t i = 0; i < t.Items.size() && ok; ++i) {
-        TListItem item = t.Items[i];
-        text = t.Texts[i];
+      const TTemplateLine* line = TLineTemplates::FirstLine(t);
+      for (uint32_t i = 0; i < t.LineCount && ok; ++i, line = TLineTemplates::NextLine(*line)) {
+        TListItem item = line->Fields;
+        text.assign(line->Text(), line->TextSize);
         Lines.Key.copy(text.data(), 26);
         if (text.size() >= 31)
           std::memcpy(text.data() + 28, count, 3);
         else
           text.replace(28, 3, count, 3);
-        if (i == 0 && t.DateAt != std::string::npos) {
+        if (i == 0 && dated) {
           if (text.size() >= t.DateAt + kDateColumn + 1)
             std::memcpy(text.data() + t.DateAt, date, kDateColumn + 1);
           else
@@ -1354,18 +1484,19 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
       }
       return ok;
     }
-    t = TLineTemplate{};
+    TLineTemplate t;
     t.Rec = &rec;
     t.Screen = &screen;
     t.Type = type;
     t.Destination = HuntParams.Destination;
     t.Compact = screen.ListCompact;
     t.Color = Lines.SpoolLineColor;
-    t.Kind = Lines.SpoolLineKind;
+    t.KindSize = uint8_t(Lines.SpoolLineKind.size());
+    Lines.SpoolLineKind.copy(t.Kind, sizeof t.Kind);
     t.BeginTime = Lines.LineBeginTime;
     t.EndTime = Lines.LineEndTime;
     t.FirstLine = rec.Description[0];
-    recording = &t;
+    recording = &LineTemplates.Begin(t);
   }
   // The hidden tail, made at the first line that needs it.
   THiddenTail tail;
@@ -1379,10 +1510,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   // in the column layouts), keeping it for the entry's later occurrences.
   auto emit = [&](std::string text, const TListItem* fields) {
     TListItem item = fields != nullptr ? *fields : TListItem{};
-    if (recording != nullptr) {
-      recording->Items.push_back(item);
-      recording->Texts.push_back(text);
-    }
+    if (recording != nullptr) recording->Add(item, text);
     // The list copies the text into its blocks as it takes the line.
     item.Text.Borrow(text.data(), text.size());
     return AddLine(screen, std::move(item));
@@ -1461,12 +1589,12 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           else if (HuntParams.Destination == 2 && !TypeIn<hrLogListing, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>())
             text += std::string(7, ' ');
           else {
-            if (recording != nullptr) recording->DateAt = text.size();
+            if (recording != nullptr) recording->Head.DateAt = uint32_t(text.size());
             AppendRight(text, ColumnDate(day), kDateColumn);
             text += ' ';
           }
           Listing.DayDateShown = true;
-          if (recording != nullptr) recording->DateShown = true;
+          if (recording != nullptr) recording->Head.DateShown = true;
         }
         // The time or amount
         if (day < rec.BeginDate && type != hrQuickLocate) {
@@ -1621,7 +1749,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
       ok = emit(std::move(text), columns ? nullptr : &HiddenTail().other);
   }
   // A line that could not be added leaves no half set of lines to copy.
-  if (!ok && recording != nullptr) recording->Rec = nullptr;
+  if (ok && recording != nullptr) LineTemplates.Keep(recNum);
   return ok;
 }
 
