@@ -432,8 +432,14 @@ class TScanSet {
     }
   }
 
+  // The tables of a run that grow with the set (the index, and the arrays
+  // by record number: 4 MB each for a set of a million records) lie in
+  // memory mapped on their own, made present in one call and given back
+  // whole when the run lets go of them.
+  template <class T>
+  using TSetTable = std::vector<T, platform::LargePageAllocator<T>>;
   CalSetReader reader_;
-  std::vector<TCalIndexRecord> blocks_;
+  TSetTable<TCalIndexRecord> blocks_;
   int32_t last_ = 0;
   int32_t from_ = 0, to_ = -1;
   bool firstDayOnly_ = false;
@@ -454,8 +460,8 @@ class TScanSet {
   std::vector<std::vector<int32_t>> lastDays_;  // kept records by their last day (from_ .. to_ + 1)
   int32_t letGoThrough_ = INT32_MIN;            // the kept records ending before this day are let go
   bool Kept(int32_t n) const { return n >= 0 && size_t(n) < slotOf_.size() && slotOf_[size_t(n)] >= 0; }
-  std::vector<int32_t> slotOf_;  // by record number: its slot in the pool, -1 = not kept
-  std::vector<int32_t> wantedOn_;  // by record number: the day a read ahead wants it for, 0 = none
+  TSetTable<int32_t> slotOf_;    // by record number: its slot in the pool, -1 = not kept
+  TSetTable<int32_t> wantedOn_;  // by record number: the day a read ahead wants it for, 0 = none
   std::unordered_set<int32_t> unreadable_;  // records a read ahead could not read (reported)
   // The kept records' slots, in blocks of kPoolBlock records: a block is
   // made once its room is needed and never moves, so a slot keeps its
