@@ -392,7 +392,6 @@ struct TSortPrefix {
 struct TSortSpace {
   std::vector<TSortPrefix, platform::LargePageAllocator<TSortPrefix>> keys;
   std::vector<uint32_t> suffixMin;
-  std::vector<TListItem, platform::LargePageAllocator<TListItem>> moved;  // a stretch's items on their way
 };
 TSortSpace SortSpace;
 
@@ -401,7 +400,6 @@ TSortSpace SortSpace;
 void BoundSortSpace() {
   if (SortSpace.keys.capacity() > kKeptListLines) decltype(SortSpace.keys)().swap(SortSpace.keys);
   if (SortSpace.suffixMin.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.suffixMin);
-  if (SortSpace.moved.capacity() > kKeptListLines) decltype(SortSpace.moved)().swap(SortSpace.moved);
 }
 // The prefix of an item's text (its place left 0).
 TSortPrefix PrefixOf(const TListItem& item) {
@@ -596,15 +594,31 @@ void TReportList::SortFrom(size_t from) {
   for (size_t i = n - 1; i-- > 0;)
     suffixMin[i] = less(keys[i], keys[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
   // A stretch is sorted as the keys of its items (moving a key costs less
-  // than moving an item), and its items are then put in that order.
-  auto& moved = SortSpace.moved;
+  // than moving an item), and its items are then put in that order where
+  // they lie: key k names the item that goes to place k, and each cycle of
+  // places is followed round, so that an item moves once (one of each cycle
+  // twice) and an item already in its place not at all, with no buffer as
+  // large as the stretch.
   auto sortStretch = [&](size_t b, size_t e) {  // keys b to e, items from + b to from + e
     if (e - b < 2) return;
     const auto first = keys.begin() + std::ptrdiff_t(b), last = keys.begin() + std::ptrdiff_t(e);
     std::stable_sort(first, last, less);
-    moved.clear();
-    for (auto k = first; k != last; ++k) moved.push_back(std::move(items_[k->at]));
-    std::move(moved.begin(), moved.end(), items_.begin() + std::ptrdiff_t(from + b));
+    for (size_t k = b; k < e; ++k) {
+      const size_t place = from + k;
+      if (keys[k].at == place) continue;
+      TListItem held = std::move(items_[place]);
+      size_t to = k;
+      for (;;) {
+        const size_t source = keys[to].at;
+        keys[to].at = uint32_t(from + to);  // done
+        if (source == place) {
+          items_[from + to] = std::move(held);
+          break;
+        }
+        items_[from + to] = std::move(items_[source]);
+        to = source - from;
+      }
+    }
   };
   size_t begin = 0, maxAt = 0;  // the stretch begun and the place of its greatest text
   for (size_t i = 0; i < n; ++i) {
