@@ -979,9 +979,13 @@ IoStatus CalSetReader::ReadRecordRuns(const std::vector<int32_t>& ns,
                                       const std::function<void(int32_t, const TEventRecord&)>& fn) {
   // Up to kRunGap records between two wanted ones are read along: reading
   // a few kilobytes more costs less than another read. A run is at most
-  // kRunRecords long.
+  // kRunRecords long. The runs go to the file a batch at a time (up to
+  // kBatchRecords records), many in one call (ReadPiecesAt): records lying
+  // far apart (a few wanted among many, as in a large file) would otherwise
+  // cost a call each.
   constexpr int32_t kRunGap = 8;
   constexpr int32_t kRunRecords = 256;
+  constexpr int32_t kBatchRecords = 1024;  // 1 MB
   IoStatus result;
   if (ns.empty()) return result;
   if (const IoStatus fresh = Fresh(); !fresh.ok()) return fresh;
@@ -989,34 +993,62 @@ IoStatus CalSetReader::ReadRecordRuns(const std::vector<int32_t>& ns,
     int32_t count = 0;
     (void)RecordCount(count);  // a failure shows below, record by record
   }
-  std::vector<uint8_t> buf(size_t(kRunRecords) * kCalRecordSize);
+  const platform::TReadBlock block(size_t(kBatchRecords) * kCalRecordSize);
+  struct Run {
+    size_t From, To;  // ns[From..To]
+    size_t At;        // where its first record lies in the block
+    IoStatus Status;
+  };
+  std::vector<Run> runs;
+  std::vector<File::ReadPiece> pieces;
+  std::vector<size_t> pieceRun;  // the run of each piece
   TEventRecord rec;
   for (size_t i = 0; i < ns.size();) {
-    size_t j = i;
-    while (j + 1 < ns.size() && ns[j + 1] - ns[j] <= kRunGap && ns[j + 1] - ns[i] < kRunRecords) ++j;
-    const int32_t first = ns[i], last = ns[j];
-    IoStatus st = first >= 0 && last < count_ ? IoStatus() : IoStatus::Code(kIoReadPastEnd);
-    if (st.ok()) {
-      st = data_.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), size_t(last - first + 1) * kCalRecordSize);
-      NoteFailure(st);
-    }
-    for (size_t k = i; k <= j; ++k) {
-      const int32_t n = ns[k];
-      if (st.ok()) {
-        DecodeRecord(buf.data() + size_t(n - first) * kCalRecordSize, rec);
-        fn(n, rec);
+    runs.clear();
+    pieces.clear();
+    pieceRun.clear();
+    size_t filled = 0;  // records of the block taken by this batch
+    while (i < ns.size()) {
+      size_t j = i;
+      while (j + 1 < ns.size() && ns[j + 1] - ns[j] <= kRunGap && ns[j + 1] - ns[i] < kRunRecords) ++j;
+      const int32_t first = ns[i], last = ns[j];
+      const size_t records = size_t(last - first + 1);
+      if (!runs.empty() && filled + records > size_t(kBatchRecords)) break;
+      Run run{i, j, filled, IoStatus()};
+      if (first >= 0 && last < count_) {
+        pieceRun.push_back(runs.size());
+        pieces.push_back({int64_t(first) * kCalRecordSize, block.data() + filled * kCalRecordSize,
+                          records * kCalRecordSize, {}});
+        filled += records;
       } else {
-        const IoStatus one = ReadRecord(n, rec);
-        if (one.ok()) {
+        run.Status = IoStatus::Code(kIoReadPastEnd);
+      }
+      runs.push_back(run);
+      i = j + 1;
+    }
+    (void)data_.ReadPiecesAt(pieces);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+      NoteFailure(pieces[p].status);
+      runs[pieceRun[p]].Status = pieces[p].status;
+    }
+    for (const Run& run : runs) {
+      for (size_t k = run.From; k <= run.To; ++k) {
+        const int32_t n = ns[k];
+        if (run.Status.ok()) {
+          DecodeRecord(block.data() + (run.At + size_t(n - ns[run.From])) * kCalRecordSize, rec);
           fn(n, rec);
-          continue;
+        } else {
+          const IoStatus one = ReadRecord(n, rec);
+          if (one.ok()) {
+            fn(n, rec);
+            continue;
+          }
+          if (result.ok()) result = one;
+          // As in ReadRecords: only a record past the end is passed over.
+          if (one.code != kIoReadPastEnd) return result;
         }
-        if (result.ok()) result = one;
-        // As in ReadRecords: only a record past the end is passed over.
-        if (one.code != kIoReadPastEnd) return result;
       }
     }
-    i = j + 1;
   }
   return result;
 }

@@ -531,7 +531,9 @@ class CalSetReader {
   // Records `ns` (in ascending order) read in runs: records lying close
   // together in the .DAF are read with one read, the records between them
   // read along and passed over, so that a scan wanting many records of a
-  // file reads it in a few large pieces instead of one read per record.
+  // file reads it in a few large pieces instead of one read per record; the
+  // reads go to the file many at a time (File::ReadPiecesAt), so that
+  // records lying far apart do not cost a call each.
   // fn(n, rec) for each record read. A run that cannot be read whole is read
   // again record by record through ReadRecord, which reports a record that
   // cannot be read; such a record is left out. The first failure is returned.

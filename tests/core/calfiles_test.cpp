@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -911,6 +913,49 @@ TEST_F(CalFilesTest, RecordsReadInRunsComeWholeAndInOrder) {
     EXPECT_EQ(seen, want) << c.what;
     EXPECT_EQ(st.ok(), c.missing.empty()) << c.what;
     EXPECT_EQ(Reported("RCR1-T18"), !c.missing.empty()) << c.what;
+  }
+}
+
+// Runs of records far apart go to the file many in one call: a read that
+// fails among them is read again record by record, and the runs after it
+// still come from the batch.
+TEST_F(CalFilesTest, ARunThatFailsAmongManyReadAtOnceIsReadAgainRecordByRecord) {
+  const int first = DayNumberOfDate(2004, 1, 1);
+  ASSERT_TRUE(test::WriteLargeSchedule(Sched(), 3000, first, 700, 13, State.Today));
+  std::vector<int32_t> ns;
+  for (int32_t n = 5; n <= 3000; n += 20) ns.push_back(n);  // one record a run, 150 runs
+  struct Case {
+    const char* what;
+    int failFrom, failTo;  // the reads of the .DAF that fail (counted from 1)
+    size_t seen;           // records given before the reading ends
+    bool failed;
+  };
+  const Case cases[] = {
+      {"one read fails", 3, 3, ns.size(), false},
+      {"the first read fails", 1, 1, ns.size(), false},
+      {"every read fails from the tenth on", 10, INT32_MAX, 9, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs_.clear();
+    CalSetReader reader;
+    ASSERT_TRUE(reader.Open(Sched(), "T19").ok());
+    int reads = 0;
+    const std::string path = Sched();
+    platform::SetFileFaultHook([&](platform::FileOp op, std::string_view p) {
+      if (op != platform::FileOp::kRead || p != path) return 0;
+      ++reads;
+      return reads >= c.failFrom && reads <= c.failTo ? EIO : 0;
+    });
+    std::vector<int32_t> seen;
+    const platform::IoStatus st = reader.ReadRecordRuns(ns, [&](int32_t n, const TEventRecord& rec) {
+      seen.push_back(n);
+      EXPECT_EQ(EncodeRecord(rec), EncodeRecord(test::GeneratedEvent(n, first, 700, 13))) << n;
+    });
+    platform::SetFileFaultHook(nullptr);
+    EXPECT_EQ(seen, std::vector<int32_t>(ns.begin(), ns.begin() + std::ptrdiff_t(c.seen)));
+    EXPECT_EQ(st.ok(), !c.failed);
+    EXPECT_EQ(Reported("RCR1-T19"), c.failed);
   }
 }
 
