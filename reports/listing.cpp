@@ -321,6 +321,9 @@ class TScanSet {
     return out;
   }
 
+  // Record n when it is kept, else nullptr (nothing is read).
+  const TEventRecord* KeptRecord(int32_t n) { return Kept(n) ? &Slot(size_t(slotOf_[size_t(n)])) : nullptr; }
+
   // Record n, read once while it covers days to come or read for this day
   // only; nullptr when it cannot be read (reported by the reader).
   const TEventRecord* Record(int32_t n, int32_t day) {
@@ -614,7 +617,6 @@ void PrefetchEvent(const TEventRecord* rec) {
   auto ask = [](const void* p) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); };
   ask(&rec->EventType);
   ask(&rec->Description[0]);
-  ask(&rec->Description[1]);
   ask(&rec->ColorLetter);
   ask(&rec->RemindDate);
   ask(&rec->Recurring);
@@ -746,7 +748,13 @@ void IndexScan(TRun& run) {
     });
     return;
   }
-  for (int32_t n : candidates) {
+  // The day's records are kept by now (read ahead): each is asked of memory
+  // a few records before it is looked at.
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k) PrefetchEvent(run.set.KeptRecord(candidates[k]));
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    if (k + kAhead < candidates.size()) PrefetchEvent(run.set.KeptRecord(candidates[k + kAhead]));
+    const int32_t n = candidates[k];
     const TEventRecord* rec = run.set.Record(n, day);
     if (rec == nullptr) continue;
     if (rec->EndDate < day && !rec->Recurring && ReportType() != hrQuickLocate && !Listing.ListByEntryDate &&
