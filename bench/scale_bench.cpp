@@ -17,7 +17,7 @@
 //                          freed and the memory given back;
 //                          alloc_wait_ms: the longest the UI thread waited
 //                          for a block of memory (as a key's handling asks
-//                          for) meanwhile
+//                          for) or ran its events meanwhile
 //   BM_ScaleMonth          a month placed and painted, a month further on
 //                          each time (the month step's work)
 //   BM_ScaleWeekSlots      a week's time-allocated view placed and painted,
@@ -196,8 +196,10 @@ void BM_ScaleListingWindow(benchmark::State& state) {
     closeSeconds += std::chrono::duration<double>(t2 - t1).count();
     state.PauseTiming();
     size_t size = 0;
-    // Until the lines are freed and the memory given back.
+    // Until the lines are freed and the memory given back, the UI thread
+    // running its events meanwhile, as it does once a window has closed.
     for (auto t = t2; !ListStorageFreed(); t = std::chrono::steady_clock::now()) {
+      platform::PumpEvents();
       // Sizes beyond the thread's own cache of freed blocks, which the heap
       // hands out without its lock.
       size = size % 60000 + 1100;

@@ -4,12 +4,21 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace calvenor::platform {
 
@@ -127,8 +136,137 @@ std::atomic<uintptr_t> heapMarkedTo{0};
 
 }  // namespace
 
+namespace {
+
+// A piece of the heap's free memory, taken as a block of its own so that
+// its pages can be given back without the heap's lock.
+struct TFreePiece {
+  void* At;
+  size_t Size;
+};
+
+// The pieces asked of the heap, the largest first, each half the one
+// before: each size is asked for until the heap hands out its end (or a
+// mapping of its own) for it, that is until no free block of that size is
+// left in it. The heap hands out the smallest free block that holds a
+// piece, and what is left of the block makes smaller pieces; less than the
+// smallest piece of each free block keeps its pages.
+constexpr size_t kLargestPiece = size_t(8) << 20;
+constexpr size_t kSmallestPiece = size_t(16) << 10;
+// At most this many pieces are taken at once (1 GB of the smallest).
+constexpr size_t kMostPieces = size_t(1) << 16;
+// How long a thread giving memory back waits for the UI thread to take the
+// pieces (it takes them between two of its events); past it, the heap is
+// trimmed whole, under its lock, as a thread that is not answered must.
+constexpr auto kPieceWait = std::chrono::milliseconds(250);
+
+// Takes the calling thread's heap's free blocks as pieces, held until they
+// are given back. Costs a few hundred allocations, none of which touches a
+// page beyond the heap's own headers: the giving back of their pages, the
+// costly part, is left to GiveBackPieces.
+std::vector<TFreePiece> TakeFreePieces() {
+  std::vector<TFreePiece> pieces;
+  pieces.reserve(1024);
+  for (size_t size = kLargestPiece; size >= kSmallestPiece; size /= 2) {
+    // Where the heap's end (its top block, from which it grows) begins.
+    const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0)) - mallinfo2().keepcost;
+    while (pieces.size() < kMostPieces) {
+      void* at = std::malloc(size);
+      if (at == nullptr) break;
+      pieces.push_back({at, size});
+      if (reinterpret_cast<uintptr_t>(at) + size > top) break;  // the heap's end: no free block of this size is left
+    }
+  }
+  return pieces;
+}
+
+// Gives the pages of the pieces back to the system and frees the pieces
+// (their memory stays the heap's, without pages until it is used again).
+// Each piece is the caller's own block: no lock is held while its pages go,
+// and each free takes the heap's lock for a moment only. The first and the
+// last bytes of a piece, which the heap writes as it takes the block back,
+// keep their pages.
+void GiveBackPieces(const std::vector<TFreePiece>& pieces) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  constexpr uintptr_t kHeapWrites = 64;  // the heap's own fields at either end of a freed block
+  for (const TFreePiece& p : pieces) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p.At);
+    const uintptr_t from = (at + kHeapWrites + page - 1) / page * page;
+    const uintptr_t to = (at + p.Size - kHeapWrites) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+  for (const TFreePiece& p : pieces) std::free(p.At);
+}
+
+// The UI thread's answer to a thread that gives memory back: the pieces it
+// took, or none when the asker gave up waiting.
+struct TPieceClaim {
+  std::mutex Lock;
+  std::condition_variable Taken;
+  bool Done = false;
+  bool Abandoned = false;
+  std::vector<TFreePiece> Pieces;
+};
+
+// The application is asked only while it is not being destroyed: its
+// destruction waits for a question being put and no question follows it.
+std::mutex askLock;
+bool appEnding = false;
+std::once_flag watchAppEnd;
+
+// The pieces of the UI thread's heap, taken by the UI thread between two
+// of its events; false when it did not take them in time (or there is no
+// UI thread running events, or this is the UI thread).
+bool PiecesOfTheUiThread(std::vector<TFreePiece>& pieces) {
+  std::call_once(watchAppEnd, [] {
+    if (QCoreApplication::instance() == nullptr) return;
+    qAddPostRoutine([] {
+      const std::lock_guard<std::mutex> held(askLock);
+      appEnding = true;
+    });
+  });
+  auto claim = std::make_shared<TPieceClaim>();
+  {
+    const std::lock_guard<std::mutex> held(askLock);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (appEnding || app == nullptr || QThread::currentThread() == app->thread()) return false;
+    const bool posted = QMetaObject::invokeMethod(
+        app,
+        [claim] {
+          const std::lock_guard<std::mutex> taking(claim->Lock);
+          if (claim->Abandoned) return;
+          claim->Pieces = TakeFreePieces();
+          claim->Done = true;
+          claim->Taken.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!posted) return false;
+  }
+  std::unique_lock<std::mutex> held(claim->Lock);
+  if (!claim->Taken.wait_for(held, kPieceWait, [&claim] { return claim->Done; })) {
+    claim->Abandoned = true;
+    return false;
+  }
+  pieces = std::move(claim->Pieces);
+  return true;
+}
+
+}  // namespace
+
 void ReturnFreeMemory() {
-  malloc_trim(0);
+  // The free memory of a program's heap is the UI thread's (the lists,
+  // records and texts a window let go of were made there). Given back by
+  // the heap's own trim, it would hold the heap's lock all the while it
+  // gives back the pages (tens of milliseconds after a large listing), and
+  // the UI thread would wait for it at its next allocation; taken as pieces
+  // by the UI thread, the pages go back from this thread without the lock.
+  // (The heaps of other threads, which hold little, keep their free pages
+  // then.)
+  std::vector<TFreePiece> pieces;
+  if (PiecesOfTheUiThread(pieces))
+    GiveBackPieces(pieces);
+  else
+    malloc_trim(0);
   // The heap's end given back is marked again when the heap grows again.
   const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
   uintptr_t marked = heapMarkedTo.load(std::memory_order_relaxed);

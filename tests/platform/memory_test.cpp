@@ -115,3 +115,65 @@ TEST(ReadBlockTest, TheKeptBlockIsUsedAgainAndNeverByTwoReadersAtOnce) {
 
 }  // namespace
 }  // namespace calvenor::platform
+
+#include "platform/forms.h"
+
+namespace calvenor::platform {
+namespace {
+
+// The process's resident memory in megabytes.
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// 64 MB of blocks freed in the middle of the heap (a small block kept
+// between every two, and one after them all), their pages still the
+// process's; the kept blocks hold their own bytes.
+struct THeapHoles {
+  std::vector<char*> kept;
+  THeapHoles() {
+    std::vector<char*> freed;
+    for (int i = 0; i < 1024; ++i) {
+      freed.push_back(static_cast<char*>(std::malloc(64 << 10)));
+      std::memset(freed.back(), 0x5A, 64 << 10);
+      kept.push_back(static_cast<char*>(std::malloc(200)));
+      std::memset(kept.back(), char(i), 200);
+    }
+    for (char* block : freed) std::free(block);
+  }
+  ~THeapHoles() {
+    for (char* block : kept) std::free(block);
+  }
+  bool KeptBytesHold() const {
+    for (size_t i = 0; i < kept.size(); ++i)
+      for (int b = 0; b < 200; ++b)
+        if (kept[i][b] != char(i)) return false;
+    return true;
+  }
+};
+
+// The free memory is given back whether the UI thread takes the pieces
+// between its events or, not answering, leaves the heap to be trimmed
+// whole; the blocks in use keep their bytes either way.
+TEST(ReturnFreeMemoryTest, FreedHeapMemoryGoesBackAndBlocksInUseKeepTheirBytes) {
+  for (const bool uiAnswers : {true, false}) {
+    const THeapHoles holes;
+    const double before = ResidentMegabytes();
+    std::atomic<bool> done{false};
+    std::thread giver([&done] {
+      ReturnFreeMemory();
+      done = true;
+    });
+    while (uiAnswers && !done) PumpEvents();
+    giver.join();
+    PumpEvents();  // a late question of an abandoned wait is let go
+    EXPECT_GT(before - ResidentMegabytes(), 48.0) << (uiAnswers ? "pieces" : "trim");
+    EXPECT_TRUE(holes.KeptBytesHold()) << (uiAnswers ? "pieces" : "trim");
+  }
+}
+
+}  // namespace
+}  // namespace calvenor::platform
