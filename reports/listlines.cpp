@@ -392,6 +392,7 @@ struct TSortPrefix {
 struct TSortSpace {
   std::vector<TSortPrefix, platform::LargePageAllocator<TSortPrefix>> keys;
   std::vector<uint32_t> suffixMin;
+  std::vector<uint32_t> order;  // a stretch's new order: the place (in the stretch) of the item each place takes
 };
 TSortSpace SortSpace;
 
@@ -400,6 +401,7 @@ TSortSpace SortSpace;
 void BoundSortSpace() {
   if (SortSpace.keys.capacity() > kKeptListLines) decltype(SortSpace.keys)().swap(SortSpace.keys);
   if (SortSpace.suffixMin.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.suffixMin);
+  if (SortSpace.order.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.order);
 }
 // The prefix of an item's text (its place left 0).
 TSortPrefix PrefixOf(const TListItem& item) {
@@ -595,28 +597,34 @@ void TReportList::SortFrom(size_t from) {
     suffixMin[i] = less(keys[i], keys[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
   // A stretch is sorted as the keys of its items (moving a key costs less
   // than moving an item), and its items are then put in that order where
-  // they lie: key k names the item that goes to place k, and each cycle of
-  // places is followed round, so that an item moves once (one of each cycle
-  // twice) and an item already in its place not at all, with no buffer as
-  // large as the stretch.
+  // they lie: order[k] names the item that goes to place k, and each cycle
+  // of places is followed round, so that an item moves once (one of each
+  // cycle twice) and an item already in its place not at all, with no
+  // buffer as large as the stretch. The cycles are followed in the order's
+  // own small array, not in the keys: a day's keys of a large office fill
+  // hundreds of kilobytes, and each step of a cycle would wait for a key
+  // read from memory before the next item could be asked for.
+  std::vector<uint32_t>& order = SortSpace.order;
   auto sortStretch = [&](size_t b, size_t e) {  // keys b to e, items from + b to from + e
     if (e - b < 2) return;
     const auto first = keys.begin() + std::ptrdiff_t(b), last = keys.begin() + std::ptrdiff_t(e);
     std::stable_sort(first, last, less);
-    for (size_t k = b; k < e; ++k) {
-      const size_t place = from + k;
-      if (keys[k].at == place) continue;
-      TListItem held = std::move(items_[place]);
+    const size_t base = from + b, m = e - b;
+    order.resize(m);
+    for (size_t k = 0; k < m; ++k) order[k] = uint32_t(keys[b + k].at - base);
+    for (size_t k = 0; k < m; ++k) {
+      if (order[k] == k) continue;
+      TListItem held = std::move(items_[base + k]);
       size_t to = k;
       for (;;) {
-        const size_t source = keys[to].at;
-        keys[to].at = uint32_t(from + to);  // done
-        if (source == place) {
-          items_[from + to] = std::move(held);
+        const size_t source = order[to];
+        order[to] = uint32_t(to);  // done
+        if (source == k) {
+          items_[base + to] = std::move(held);
           break;
         }
-        items_[from + to] = std::move(items_[source]);
-        to = source - from;
+        items_[base + to] = std::move(items_[base + source]);
+        to = source;
       }
     }
   };
