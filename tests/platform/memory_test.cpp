@@ -15,6 +15,15 @@
 namespace calvenor::platform {
 namespace {
 
+// Under the address checker the heap is the checker's own and not the
+// system's: its growth and its trim are not the ones these tests look at.
+constexpr bool kCheckersHeap =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 TEST(LargePageAllocatorTest, BlocksOnEitherSideOfTheMappedSizeHoldWhatIsWritten) {
   for (size_t bytes : {size_t(2), size_t(4096), (size_t(256) << 10) - 1, size_t(256) << 10, (size_t(1) << 20) - 1,
                        size_t(1) << 20, (size_t(5) << 20) + 3}) {
@@ -59,6 +68,7 @@ std::string MappingFlags(uintptr_t address) {
 // The heap's growth while many small texts are made is marked for large
 // pages (the mark is what the system needs to back it with them).
 TEST(HeapPagesTest, TheHeapsGrowthIsMarkedForLargePages) {
+  if (kCheckersHeap) GTEST_SKIP() << "the address checker keeps a heap of its own";
   UseLargePagesForHeap();
   std::vector<std::string> texts;
   const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
@@ -159,6 +169,7 @@ struct THeapHoles {
 // between its events or, not answering, leaves the heap to be trimmed
 // whole; the blocks in use keep their bytes either way.
 TEST(ReturnFreeMemoryTest, FreedHeapMemoryGoesBackAndBlocksInUseKeepTheirBytes) {
+  if (kCheckersHeap) GTEST_SKIP() << "the address checker keeps a heap of its own";
   for (const bool uiAnswers : {true, false}) {
     const THeapHoles holes;
     const double before = ResidentMegabytes();
