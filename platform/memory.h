@@ -43,6 +43,19 @@ class TReadBlock {
   size_t own_ = 0;  // the size of a block of its own; 0 when it holds the kept one
 };
 
+// Asks the processor to bring the memory at `p` into its cache, ahead of a
+// read a little later (only a hint: nothing is read, nothing can fail; a
+// processor without the instruction is not asked). An instruction of its
+// own: the compiler drops its prefetch builtin where the address was itself
+// read from memory.
+inline void PrefetchForRead(const void* p) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  (void)p;
+#endif
+}
+
 // Gives the heap's free memory back to the system: the pages of blocks freed
 // in the middle of the heap stay with the process otherwise (a closed window
 // that held millions of small texts would keep their memory for good).

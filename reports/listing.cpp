@@ -610,21 +610,14 @@ struct TRun {
 // Asks memory for the parts of an event that the filters and the line maker
 // read (only a hint: the event is read as well without it).
 void PrefetchEvent(const TEventRecord* rec) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   if (rec == nullptr) return;
-  // (An instruction of its own: the compiler drops a prefetch builtin whose
-  // address it has read from memory.)
-  auto ask = [](const void* p) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); };
-  ask(&rec->EventType);
-  ask(&rec->Description[0]);
-  ask(&rec->ColorLetter);
-  ask(&rec->RemindDate);
-  ask(&rec->Recurring);
-  ask(&rec->ItemFlags);
-  ask(&rec->Glyph);
-#else
-  (void)rec;
-#endif
+  platform::PrefetchForRead(&rec->EventType);
+  platform::PrefetchForRead(&rec->Description[0]);
+  platform::PrefetchForRead(&rec->ColorLetter);
+  platform::PrefetchForRead(&rec->RemindDate);
+  platform::PrefetchForRead(&rec->Recurring);
+  platform::PrefetchForRead(&rec->ItemFlags);
+  platform::PrefetchForRead(&rec->Glyph);
 }
 
 bool CategoryPasses(const TEventRecord& rec) {
