@@ -602,9 +602,19 @@ struct TRun {
     return recurEvents.back().emplace_back();
   }
 
-  // The active entries that occur on the day listed (a day's work space):
-  // their places in recurActive.
-  std::vector<uint32_t> recurHits{};
+  // The active entries that occur on the day listed (a day's work space),
+  // with what the making of their lines reads of them, taken while the
+  // entry is at hand: a large office has tens of thousands of active
+  // entries, and going back to an entry among them for its lines cost a
+  // read of memory that the cache no longer held.
+  struct RecurHit {
+    const TEventRecord* Event = nullptr;  // its event, once taken
+    int32_t RecNum = 0;
+    uint32_t Index = 0;   // e - 1
+    uint32_t Active = 0;  // its place in recurActive
+    bool Exceptions = false;
+  };
+  std::vector<RecurHit> recurHits{};
 };
 
 // Asks memory for the parts of an event that the filters and the line maker
@@ -806,33 +816,41 @@ void RecurringOccurrences(TRun& run) {
   // The day's occurrences first, from the active entries alone (an entry
   // occurs when an occurrence beginning on the day, or on one of the days
   // before it within its length, covers the day) ...
-  std::vector<uint32_t>& hits = run.recurHits;
+  std::vector<TRun::RecurHit>& hits = run.recurHits;
   hits.clear();
   for (size_t k = 0; k < run.recurActive.size(); ++k) {
     TRun::RecurActive& a = run.recurActive[k];
     for (int back = 0; back < a.Lasts; ++back)
       if (run.RecurOccurs(a, back == 0 ? today : facts.Get(back))) {
-        hits.push_back(uint32_t(k));
+        hits.push_back({a.Event, a.RecNum, a.Index, uint32_t(k), a.Exceptions});
         break;
       }
   }
-  // ... then their events, in the same order, each asked of memory a few
-  // occurrences before its line is made.
-  constexpr size_t kAhead = 8;
-  auto ask = [&](size_t k) { PrefetchEvent(run.recurActive[hits[k]].Event); };
+  // ... then their lines, in the same order. Each occurrence's event and the
+  // lines kept for its entry are asked of memory a few occurrences before
+  // its lines are made, the place of those lines some occurrences earlier
+  // still (they are found through it).
+  constexpr size_t kAhead = 8, kPlaceAhead = 16;
+  auto askPlace = [&](size_t k) { PrefetchKeptLinesPlace(hits[k].RecNum); };
+  auto ask = [&](size_t k) {
+    PrefetchEvent(hits[k].Event);
+    PrefetchKeptLines(hits[k].RecNum);
+  };
+  for (size_t k = 0; k < std::min(kPlaceAhead, hits.size()); ++k) askPlace(k);
   for (size_t k = 0; k < std::min(kAhead, hits.size()); ++k) ask(k);
   for (size_t k = 0; k < hits.size(); ++k) {
+    if (k + kPlaceAhead < hits.size()) askPlace(k + kPlaceAhead);
     if (k + kAhead < hits.size()) ask(k + kAhead);
-    TRun::RecurActive& a = run.recurActive[hits[k]];
-    const int e = int(a.Index) + 1;
-    const TEventRecord* rec = a.Event != nullptr ? a.Event : RecurringRecord(run, a);
-    if (rec != nullptr && !(a.Exceptions && IsExceptionDate(e, day)) &&
+    const TRun::RecurHit& hit = hits[k];
+    const int e = int(hit.Index) + 1;
+    const TEventRecord* rec = hit.Event != nullptr ? hit.Event : RecurringRecord(run, run.recurActive[hit.Active]);
+    if (rec != nullptr && !(hit.Exceptions && IsExceptionDate(e, day)) &&
         ScheduleTypePasses(*rec, run.mode, Listing.ListDate) && ListProjectMatches(*rec) && WordPasses(*rec, false)) {
       if (ListingSteps.StaffGridEntry) {
         ListingSteps.StaffGridEntry(*rec, day);
         continue;
       }
-      AddEventLine(run.screen, *rec, a.RecNum, 1);
+      AddEventLine(run.screen, *rec, hit.RecNum, 1);
       ++Listing.ListedEntryCount;
     }
   }

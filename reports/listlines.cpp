@@ -1274,6 +1274,22 @@ class TLineTemplates {
       if (slot.RecNum == recNum) return At(slot.Place);
     }
   }
+  // Asks memory for the table's slot where the search for the record
+  // number begins.
+  void PrefetchSlot(int32_t recNum) const {
+    if (slots_.empty()) return;
+    platform::PrefetchForRead(&slots_[Slot(recNum, slots_.size() - 1)]);
+  }
+  // Asks memory for the template of the record number, when it has one: its
+  // head, its first line's fields and the start of that line's text, which
+  // an occurrence reads first.
+  void PrefetchTemplate(int32_t recNum) const {
+    const TLineTemplate* t = Find(recNum);
+    if (t == nullptr) return;
+    const char* at = reinterpret_cast<const char*>(t);
+    const char* end = reinterpret_cast<const char*>(FirstLine(*t)) + sizeof(TTemplateLine) + 128;
+    for (; at < end; at += 64) platform::PrefetchForRead(at);
+  }
   // Starts the recording of a template with the head given.
   TTemplateRecording& Begin(const TLineTemplate& head) {
     recording_.Head = head;
@@ -1409,6 +1425,9 @@ void ResetListingTexts() {
   // a space of a day's lines.
   SortSpace = TSortSpace{};
 }
+
+void PrefetchKeptLinesPlace(int32_t recNum) { LineTemplates.PrefetchSlot(recNum); }
+void PrefetchKeptLines(int32_t recNum) { LineTemplates.PrefetchTemplate(recNum); }
 
 bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account) {
   const int type = ReportType();

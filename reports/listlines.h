@@ -516,6 +516,15 @@ void BuildLineKey(const TEventRecord& rec);
 // of its first line. False when a line could not be added (reported).
 bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account);
 
+// Asks memory for the lines AddEventLine keeps for the recurring entry of
+// record `recNum` (only a hint: nothing changes). A run keeps the lines of
+// tens of thousands of entries, found through a table by record number: a
+// day of a large office reads both from all over memory. The table's place
+// is asked first (PrefetchKeptLinesPlace), then, some occurrences later
+// once that place is at hand, the lines it points to (PrefetchKeptLines).
+void PrefetchKeptLinesPlace(int32_t recNum);
+void PrefetchKeptLines(int32_t recNum);
+
 // The holiday line of the day's holiday text with the symbol ("CROSS",
 // "STARDAVD" or "MUSLIM") for report types 0, 1 and 13.
 void AddHolidayLine(TListTarget& screen, std::string_view text, std::string_view symbol);
