@@ -323,6 +323,12 @@ class TScanSet {
 
   // Record n when it is kept, else nullptr (nothing is read).
   const TEventRecord* KeptRecord(int32_t n) { return Kept(n) ? &Slot(size_t(slotOf_[size_t(n)])) : nullptr; }
+  // Asks memory for the place of record n in the pool, which KeptRecord and
+  // Record read (only a hint). The places are a table by record number: the
+  // records of a day lie all over it.
+  void PrefetchPlace(int32_t n) const {
+    if (n >= 0 && size_t(n) < slotOf_.size()) platform::PrefetchForRead(&slotOf_[size_t(n)]);
+  }
 
   // Record n, read once while it covers days to come or read for this day
   // only; nullptr when it cannot be read (reported by the reader).
@@ -752,10 +758,13 @@ void IndexScan(TRun& run) {
     return;
   }
   // The day's records are kept by now (read ahead): each is asked of memory
-  // a few records before it is looked at.
-  constexpr size_t kAhead = 8;
+  // a few records before it is looked at, and its place in the pool (where
+  // it is found) some records earlier still.
+  constexpr size_t kAhead = 8, kPlaceAhead = 16;
+  for (size_t k = 0; k < std::min(kPlaceAhead, candidates.size()); ++k) run.set.PrefetchPlace(candidates[k]);
   for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k) PrefetchEvent(run.set.KeptRecord(candidates[k]));
   for (size_t k = 0; k < candidates.size(); ++k) {
+    if (k + kPlaceAhead < candidates.size()) run.set.PrefetchPlace(candidates[k + kPlaceAhead]);
     if (k + kAhead < candidates.size()) PrefetchEvent(run.set.KeptRecord(candidates[k + kAhead]));
     const int32_t n = candidates[k];
     const TEventRecord* rec = run.set.Record(n, day);
