@@ -1,0 +1,93 @@
+// The sort of a day's listing lines (TReportList::SortAdded, as a listing
+// calls it at the end of each day), on lines made like those of a year's
+// listing of a large office: keys of the day with begin and end times on
+// the hour or half hour, a share of untimed entries and of entries begun on
+// an earlier day, an entry's first line and its continuation lines (which
+// agree with other entries' continuation lines in all of their first 40
+// columns where their keys and line counts agree), added in no order. The
+// argument is the day's lines: about 1,000 a day in the scale benchmark's
+// office of 100,000 events, about 18,000 in an office of a million events
+// with many people. Counter: ns_per_line, the sort's time per line.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reports/listlines.h"
+
+namespace calvenor {
+namespace {
+
+std::string Digits(long v, int n) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%0*ld", n, v);
+  return buf;
+}
+
+// A day's lines (day number `day`), in the order the scan might add them.
+std::vector<TListItem> DayLines(int32_t day, size_t n, std::mt19937& rng) {
+  static const char* const kTimes[] = {"0900", "0930", "1000", "1200", "1230", "1300", "1500", "1600", "1630"};
+  std::vector<TListItem> lines;
+  lines.reserve(n);
+  int32_t rec = 1;
+  while (lines.size() < n) {
+    const bool untimed = rng() % 5 < 2;
+    const int32_t begin = rng() % 20 == 0 ? day - int32_t(rng() % 300) : day;
+    const std::string beginTime = untimed ? "2900" : kTimes[rng() % 9];
+    const std::string endTime = untimed ? "0000" : Digits(std::stol(beginTime) + 100 * long(1 + rng() % 4), 4);
+    const int32_t end = rng() % 10 == 0 ? day + int32_t(rng() % 20) : day;
+    const std::string key = Digits(day, 6) + Digits(begin, 6) + beginTime + endTime + Digits(end, 6) +
+                            (rng() % 8 == 0 ? "1z" : "2 ") + Digits(long(rng() % 250), 3);
+    const size_t further = rng() % 3;
+    for (size_t k = 0; k <= further && lines.size() < n; ++k) {
+      TListItem item;
+      item.Tail = TLineTail::kEntry;
+      item.RecNum = rec;
+      item.Object = int32_t(lines.size());
+      std::string text = key + (k == 0 ? "A1" : "B2");
+      text += k == 0 ? "E*            " + Digits(day % 28 + 1, 2) + " Dec 25  9:00A-12:30P " : std::string(30, ' ');
+      text += "Line " + std::to_string(rng() % 100000) + " of the entry";
+      text.resize(170, ' ');
+      item.TailAt = 170;
+      item.Text = text;
+      lines.push_back(std::move(item));
+    }
+    ++rec;
+  }
+  std::shuffle(lines.begin(), lines.end(), rng);
+  return lines;
+}
+
+void BM_ListSortDay(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  std::mt19937 rng(63);
+  constexpr int kDays = 8;  // sorted in turn, each after the day before them all
+  std::vector<std::vector<TListItem>> days;
+  for (int d = 0; d <= kDays; ++d) days.push_back(DayLines(15000 + d, n, rng));
+  TReportList list;
+  double seconds = 0;
+  int day = 0;
+  for (auto _ : state) {
+    // The day before in the list, sorted; the day's lines added after it.
+    list.Clear();
+    for (const TListItem& item : days[0]) list.Add(item);
+    list.SortAdded();
+    for (const TListItem& item : days[size_t(1 + day % kDays)]) list.Add(item);
+    const auto t0 = std::chrono::steady_clock::now();
+    list.SortAdded();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    seconds += s;
+    benchmark::DoNotOptimize(list.At(0));
+    ++day;
+  }
+  state.counters["ns_per_line"] = seconds / double(state.iterations()) / double(n) * 1e9;
+}
+BENCHMARK(BM_ListSortDay)->Arg(1000)->Arg(18000)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+}  // namespace
+}  // namespace calvenor
