@@ -391,6 +391,8 @@ struct TSortPrefix {
 // 100,000 lines, its pages cost more than the sort itself).
 struct TSortSpace {
   std::vector<TSortPrefix, platform::LargePageAllocator<TSortPrefix>> keys;
+  std::vector<TSortPrefix, platform::LargePageAllocator<TSortPrefix>> spare;  // the radix sort's buckets
+  std::vector<uint32_t> bucketEnds;  // the radix sort's buckets' ends, each level of buckets' own
   std::vector<uint32_t> suffixMin;
   std::vector<uint32_t> order;  // a stretch's new order: the place (in the stretch) of the item each place takes
 };
@@ -400,6 +402,7 @@ TSortSpace SortSpace;
 // after the sort (a later sort of that length makes it afresh).
 void BoundSortSpace() {
   if (SortSpace.keys.capacity() > kKeptListLines) decltype(SortSpace.keys)().swap(SortSpace.keys);
+  if (SortSpace.spare.capacity() > kKeptListLines) decltype(SortSpace.spare)().swap(SortSpace.spare);
   if (SortSpace.suffixMin.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.suffixMin);
   if (SortSpace.order.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.order);
 }
@@ -427,6 +430,97 @@ bool PrefixLess(const TListLines& items, const TSortPrefix& a, const TSortPrefix
       if (a.part[w] != b.part[w]) return a.part[w] < b.part[w];
   return CompareListLines(items[a.at], items[b.at]) < 0;
 }
+
+// The sort of a stretch's keys: the order std::stable_sort by PrefixLess
+// gives, in time that grows with the keys rather than with n log n. A day's
+// lines agree in many of their first columns (the day, mostly the begin
+// day, the minutes of the times), which a comparison sort compares again
+// and again for every pair of keys it looks at.
+//
+// The keys are put in buckets by the bits of their prefixes from the first
+// bit in which they do not all agree (a digit of up to kRadixDigitBits
+// bits, fewer for fewer keys), by a counting sort into the spare space
+// that keeps the keys of a bucket in the order they had; each bucket is
+// then put in order the same way from the first bit in which its own keys
+// differ. The bits before the digit are the same in all the keys, so the
+// digits order the keys as their prefixes do. A bucket of few keys is
+// finished by comparing them, as is one that holds a short text (its
+// hidden columns, not the zeros after its end, decide against the texts it
+// begins) or whose keys agree in all bits of the prefix (the whole texts
+// decide).
+constexpr size_t kRadixFewKeys = 16;
+constexpr unsigned kRadixDigitBits = 11;
+void SortFewKeys(const TListLines& items, TSortPrefix* keys, size_t n) {
+  // Insertion: stable, and for a few keys faster than a merge.
+  for (size_t i = 1; i < n; ++i) {
+    if (!PrefixLess(items, keys[i], keys[i - 1])) continue;
+    const TSortPrefix held = keys[i];
+    size_t j = i;
+    do {
+      keys[j] = keys[j - 1];
+      --j;
+    } while (j > 0 && PrefixLess(items, held, keys[j - 1]));
+    keys[j] = held;
+  }
+}
+struct TRadixSort {
+  const TListLines& items;
+  std::vector<uint32_t>& bucketEnds;  // 1 << kRadixDigitBits places for each level of buckets
+
+  // Puts the n keys at `keys` in order, with as many at `work` to work in.
+  void Sort(TSortPrefix* keys, TSortPrefix* work, size_t n, size_t level) {
+    if (n <= kRadixFewKeys) {
+      SortFewKeys(items, keys, n);
+      return;
+    }
+    // The bits in which the keys differ from the first, word by word.
+    uint64_t differ[kPrefixWords] = {};
+    bool shortText = false;
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t w = 0; w < kPrefixWords; ++w) differ[w] |= keys[i].part[w] ^ keys[0].part[w];
+      shortText |= keys[i].shortText;
+    }
+    size_t w = 0;
+    while (w < kPrefixWords && differ[w] == 0) ++w;
+    if (shortText || w == kPrefixWords) {
+      std::stable_sort(keys, keys + n,
+                       [this](const TSortPrefix& a, const TSortPrefix& b) { return PrefixLess(items, a, b); });
+      return;
+    }
+    // The digit: `bits` bits from the first one that differs, across into
+    // the next word where the word ends (zeros after the prefix's end).
+    const unsigned lz = unsigned(std::countl_zero(differ[w]));
+    const unsigned bits = std::clamp(unsigned(std::bit_width(n)) - 3u, 6u, kRadixDigitBits);
+    const size_t next = w + 1 < kPrefixWords ? w + 1 : w;
+    const unsigned carry = w + 1 < kPrefixWords ? lz : 0;  // bits taken from the next word
+    auto digit = [&](const TSortPrefix& k) -> size_t {
+      uint64_t v = k.part[w] << lz;
+      if (carry != 0) v |= k.part[next] >> (64 - carry);
+      return size_t(v >> (64 - bits));
+    };
+    const size_t buckets = size_t(1) << bits, base = level << kRadixDigitBits;
+    if (bucketEnds.size() < base + (size_t(1) << kRadixDigitBits)) bucketEnds.resize(base + (size_t(1) << kRadixDigitBits));
+    uint32_t* at = bucketEnds.data() + base;
+    std::fill_n(at, buckets, 0u);
+    for (size_t i = 0; i < n; ++i) ++at[digit(keys[i])];
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      const uint32_t c = at[b];
+      at[b] = sum;
+      sum += c;
+    }
+    // at[b] ends as the end of bucket b.
+    for (size_t i = 0; i < n; ++i) work[at[digit(keys[i])]++] = keys[i];
+    std::memcpy(static_cast<void*>(keys), work, n * sizeof *keys);
+    size_t from = 0;
+    for (size_t b = 0; b < buckets && from < n; ++b) {
+      const size_t end = bucketEnds[base + b];  // read afresh: a deeper level may have moved the places
+      if (end - from > 1) Sort(keys + from, work + from, end - from, level + 1);
+      from = end;
+    }
+  }
+};
+
 bool LinesLess(const TListLines& items, size_t a, size_t b) {
   TSortPrefix pa = PrefixOf(items[a]), pb = PrefixOf(items[b]);
   pa.at = uint32_t(a);
@@ -579,7 +673,7 @@ void TReportList::SortAdded() {
 void TReportList::SortFrom(size_t from) {
   const size_t n = items_.size() - from;
   if (n == 0) return;
-  // Each text's first 16 characters as two numbers that compare as the
+  // Each text's first 40 characters as five numbers that compare as the
   // characters do; texts are compared in full only where those agree.
   using TPrefix = TSortPrefix;
   auto& keys = SortSpace.keys;
@@ -607,9 +701,10 @@ void TReportList::SortFrom(size_t from) {
   std::vector<uint32_t>& order = SortSpace.order;
   auto sortStretch = [&](size_t b, size_t e) {  // keys b to e, items from + b to from + e
     if (e - b < 2) return;
-    const auto first = keys.begin() + std::ptrdiff_t(b), last = keys.begin() + std::ptrdiff_t(e);
-    std::stable_sort(first, last, less);
+    const auto first = keys.begin() + std::ptrdiff_t(b);
     const size_t base = from + b, m = e - b;
+    if (SortSpace.spare.size() < m) SortSpace.spare.resize(m);
+    TRadixSort{items_, SortSpace.bucketEnds}.Sort(&*first, SortSpace.spare.data(), m, 0);
     order.resize(m);
     for (size_t k = 0; k < m; ++k) order[k] = uint32_t(keys[b + k].at - base);
     for (size_t k = 0; k < m; ++k) {

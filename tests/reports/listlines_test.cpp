@@ -424,5 +424,133 @@ TEST(ReportList, LinesWithEqualTextsGoInTheOrderOfTheirHiddenColumns) {
   EXPECT_TRUE(std::is_sorted(whole.begin(), whole.end()));
 }
 
+// The order of a day's lines is that of a stable sort by CompareListLines
+// (the whole texts, then the hidden columns; equal lines in the order they
+// were added), however the sort finds it: by the first 40 columns, where
+// many lines of a day agree, by comparing the lines, or by their hidden
+// columns. Each case is sorted as a whole list and as a day added after a
+// day already in order.
+TEST(ReportList, ADaysLinesGoInTheOrderOfAStableSortOfTheirWholeLines) {
+  const std::string day = "015328";
+  const std::string key = day + day + "0900" + "1230" + day + "2 ";  // 28 columns
+  // An entry's line (its record number in the hidden columns) or, with
+  // record number 0, a line of no entry with no hidden columns.
+  auto line = [](std::string text, int32_t rec) {
+    TListItem item = rec == 0 ? TListItem{} : EntryLineItem(rec);
+    item.Text = std::move(text);
+    if (rec == 0) item.Tail = TLineTail::kNone;
+    return item;
+  };
+  auto digits = [](unsigned v, int n) {
+    std::string s(size_t(n), '0');
+    for (int i = n - 1; i >= 0; --i, v /= 10) s[size_t(i)] = char('0' + v % 10);
+    return s;
+  };
+  std::mt19937 rng(63);
+  struct Case {
+    const char* name;
+    std::vector<TListItem> lines;
+  };
+  std::vector<Case> cases;
+  // Many lines agreeing in all of their first 40 columns: the rest of the
+  // text, then the hidden columns decide, then the order of addition.
+  {
+    Case c{"ties in all of the first 40 columns", {}};
+    for (int i = 0; i < 120; ++i) {
+      const std::string tail = i % 3 == 0 ? "Same" : i % 3 == 1 ? "Same " + std::to_string(rng() % 4) : "";
+      c.lines.push_back(line(key + "000B2" + std::string(7, ' ') + tail, i % 5 == 0 ? 0 : int32_t(rng() % 7 + 1)));
+    }
+    cases.push_back(std::move(c));
+  }
+  // Texts shorter than 40 columns that begin longer ones, among many lines:
+  // a short entry's record number (its hidden columns follow its text)
+  // decides against the longer texts.
+  {
+    Case c{"short texts that begin longer ones", {}};
+    for (int i = 0; i < 150; ++i) {
+      const size_t cut = 20 + rng() % 30;
+      std::string text = key + digits(rng() % 3, 3) + "A1 " + digits(rng() % 100000, 5) + std::string(10, ' ');
+      text.resize(std::min(text.size(), cut));
+      if (rng() % 4 == 0) text += std::to_string(rng() % 10);
+      c.lines.push_back(line(text, rng() % 3 == 0 ? 0 : int32_t(rng() % 900 + 1)));
+    }
+    for (int i = 0; i < 8; ++i) c.lines.push_back(line(key.substr(0, 5 + size_t(i)), i % 2 == 0 ? 0 : 9));
+    std::shuffle(c.lines.begin(), c.lines.end(), rng);
+    cases.push_back(std::move(c));
+  }
+  // Bytes of other alphabets (0x80 and above) after the plain ones.
+  {
+    Case c{"bytes of 0x80 and above", {}};
+    const char* words[] = {"\xe9t\xe9", "ete", "\xc9T\xc9", "ETE", "\xff\x01", "\x80", "\x7f", "\xd0\x9f\xd1\x80"};
+    for (int i = 0; i < 200; ++i)
+      c.lines.push_back(line(key + digits(rng() % 2, 3) + "A1" + (rng() % 2 == 0 ? "" : "\xa0") + words[rng() % 8] +
+                                 std::string(40, ' ') + words[rng() % 8],
+                             int32_t(i + 1)));
+    cases.push_back(std::move(c));
+  }
+  // Stretches of one, two and many lines: each day's lines after the day
+  // before.
+  {
+    Case c{"days of one, two and many lines", {}};
+    const int sizes[] = {1, 2, 1, 40, 2, 300};
+    for (int d = 0; d < 6; ++d)
+      for (int i = 0; i < sizes[d]; ++i)
+        c.lines.push_back(line(digits(unsigned(15328 + d), 6) + key.substr(6) + digits(rng() % 300, 3) + "A1 line",
+                               int32_t(rng() % 50 + 1)));
+    cases.push_back(std::move(c));
+  }
+  // Groups of lines that agree up to one column, of sizes about the number
+  // of lines finished by comparing them.
+  {
+    Case c{"groups of 1 to 70 lines agreeing up to a column", {}};
+    for (unsigned g = 1; g <= 70; g += (g < 10 || (g > 12 && g < 20) || (g > 28 && g < 36) || g > 60) ? 1 : 3)
+      for (unsigned i = 0; i < g; ++i)
+        c.lines.push_back(line(key + digits(g, 3) + "A1" + digits(rng() % (g + 1), 3) + std::string(10, '.') +
+                                   char('a' + rng() % 3),
+                               int32_t(i + 1)));
+    std::shuffle(c.lines.begin(), c.lines.end(), rng);
+    cases.push_back(std::move(c));
+  }
+  // A day of a large office: random keys and line counts.
+  {
+    Case c{"a day of random keys", {}};
+    const char* times[] = {"0900", "0930", "1200", "1300", "1630", "2900"};
+    for (int i = 0; i < 20000; ++i) {
+      const std::string begin = rng() % 20 == 0 ? digits(15328 - rng() % 300, 6) : day;
+      std::string text = day + begin + times[rng() % 6] + times[rng() % 6] + digits(15328 + rng() % 3, 6) +
+                         (rng() % 8 == 0 ? "1z" : "2 ") + digits(rng() % 250, 3) + (rng() % 2 == 0 ? "A1E*" : "B2  ");
+      text += std::string(rng() % 12, ' ') + std::to_string(rng() % 100);
+      c.lines.push_back(line(text, rng() % 10 == 0 ? 0 : int32_t(rng() % 100000 + 1)));
+    }
+    cases.push_back(std::move(c));
+  }
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.lines.size(); ++i) c.lines[i].Object = int32_t(i);
+    std::vector<TListItem> want = c.lines;
+    std::stable_sort(want.begin(), want.end(),
+                     [](const TListItem& a, const TListItem& b) { return CompareListLines(a, b) < 0; });
+    std::vector<int32_t> wantOrder;
+    for (const TListItem& item : want) wantOrder.push_back(item.Object);
+    auto orderOf = [](const TListLines& items, size_t from) {
+      std::vector<int32_t> order;
+      for (size_t i = from; i < items.size(); ++i) order.push_back(items[i].Object);
+      return order;
+    };
+    TReportList whole;
+    for (const TListItem& item : c.lines) whole.Add(item);
+    EXPECT_EQ(orderOf(whole.Items(), 0), wantOrder);
+    // After a day in order, as a listing adds its days.
+    TReportList days;
+    TListItem before = line("0", 0);
+    before.Object = -1;
+    days.Add(before);
+    days.SortAdded();
+    for (const TListItem& item : c.lines) days.Add(item);
+    days.SortAdded();
+    EXPECT_EQ(orderOf(days.Items(), 1), wantOrder);
+  }
+}
+
 }  // namespace
 }  // namespace calvenor::test
