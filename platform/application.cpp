@@ -13,10 +13,13 @@
 #include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTimer>
 #include <cerrno>
 #include <utility>
 
 #include "platform/graphics.h"
+#include "platform/forms.h"
+#include "platform/internal/controlimpl.h"
 #include "platform/internal/qtbridge.h"
 #include "platform/uiprobe.h"
 
@@ -135,6 +138,35 @@ class ProgramStyle : public QProxyStyle {
   }
 };
 
+// Watches the paints of the program until one of a window's own widgets
+// is painted, then calls its work once the event loop turns again (after
+// the paint has been handed to the window system). It belongs to the
+// window: a window freed unpainted takes it with it.
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(QWidget* window, std::function<void()> then) : QObject(window), window_(window), then_(std::move(then)) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Paint || painted_) return false;
+    const auto* w = qobject_cast<const QWidget*>(watched);
+    if (w == nullptr || w->window() != window_) return false;
+    painted_ = true;
+    qApp->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] {
+      std::function<void()> then = std::move(then_);
+      deleteLater();
+      if (then) then();
+    });
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void()> then_;
+  bool painted_ = false;
+};
+
 }  // namespace
 
 void InitApplication(int& argc, char** argv) {
@@ -159,6 +191,12 @@ void SetEndRequestHandler(std::function<void()> handler) {
   static bool watching = false;
   g_endHandler = std::move(handler);
   if (!watching) watching = WatchEndRequests();
+}
+
+void AfterFirstPaint(TForm* form, std::function<void()> then) {
+  QWidget* window = form != nullptr ? internal::Widget(form) : nullptr;
+  if (window == nullptr || qApp == nullptr) return;
+  new FirstPaintWatch(window, std::move(then));
 }
 
 }  // namespace calvenor::platform

@@ -4,6 +4,8 @@
 
 namespace calvenor::platform {
 
+class TForm;  // platform/forms.h
+
 // Creates the one GUI application object of the process (idempotent).
 // argc and argv must outlive the application.
 void InitApplication(int& argc, char** argv);
@@ -20,5 +22,12 @@ int RunEventLoop();
 // nothing once the program is closed; an empty handler ignores the requests.
 // Needs the application object (InitApplication).
 void SetEndRequestHandler(std::function<void()> handler);
+
+// Calls `then` once, from the event loop, after the window of `form` has
+// been painted for the first time since this call: the paint is done and
+// handed to the window system before `then` runs. A form that is freed
+// before its window is painted never calls it. For work that the window's
+// first picture does not show and that should not hold it back.
+void AfterFirstPaint(TForm* form, std::function<void()> then);
 
 }  // namespace calvenor::platform

@@ -144,7 +144,14 @@ void TMonthScreen::StartLayout(int mode) {
 
 void TMonthScreen::FormCreate(platform::TObject*) {
   StartProg();
-  AddTrayIcon();
+  // Whether the desktop has a tray is asked of its services and of the
+  // display, which takes a few milliseconds: a start in the tray or
+  // minimised needs the answer before the window shows; otherwise the icon
+  // is added as soon as the window's first picture is on the screen.
+  if (Switches.StartInTray || Switches.StartMinimized)
+    AddTrayIcon();
+  else
+    platform::AfterFirstPaint(this, [this] { AddTrayIcon(); });
   Timer1->SetInterval((int(MainConfig.TimerSecondsLess1) + 1) * 1000);
 }
 

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/grids.h"
 #include "platform/image.h"
@@ -40,6 +42,45 @@ class PaintedFixture : public ::testing::Test {
   }
   TForm* form = nullptr;
 };
+
+// ---- work after a window's first paint
+
+TEST_F(PaintedFixture, AfterFirstPaintRunsOnceAfterTheWindowsFirstPaintAndNotForAnUnpaintedWindow) {
+  auto* box = new TPaintBox(form);
+  box->SetBounds(10, 10, 100, 60);
+  std::vector<std::string> steps;
+  box->OnPaint = [&](TObject*) { steps.push_back("paint"); };
+  AfterFirstPaint(form, [&] { steps.push_back("after"); });
+  PumpEvents();
+  EXPECT_TRUE(steps.empty()) << "the hidden window is not painted";
+
+  // Another window's paint does not count.
+  TForm* other = CreateForm<TForm>(nullptr);
+  other->SetBounds(500, 20, 200, 100);
+  other->Show();
+  PumpEvents();
+  EXPECT_TRUE(steps.empty());
+  other->Free();
+
+  ShowForm();
+  PumpEvents();  // the turn of the event loop after the paint
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps.front(), "paint");
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "after"), 1);
+  EXPECT_EQ(steps.back(), "after");
+
+  box->Invalidate();
+  PumpEvents();
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "after"), 1) << "once";
+
+  // A window freed before it is painted never calls it.
+  TForm* unpainted = CreateForm<TForm>(nullptr);
+  bool called = false;
+  AfterFirstPaint(unpainted, [&] { called = true; });
+  unpainted->Free();
+  PumpEvents();
+  EXPECT_FALSE(called);
+}
 
 // ---- paint box and OnResize
 

@@ -614,6 +614,23 @@ TEST_F(MainWindowTest, WithoutATrayTheTrayOptionsAreOffAndTheWindowStays) {
   EXPECT_TRUE(w->Visible());
 }
 
+TEST_F(MainWindowTest, WithoutATrayAStartOutsideTheTrayTurnsTheIconOffOnceTheWindowIsPainted) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  StartupInput.Args = {"/TU=AB"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  ASSERT_FALSE(State.FatalStop);
+  EXPECT_TRUE(Switches.TrayIconOn) << "the desktop's tray is not asked before the window is painted";
+  MonthScreen->Show();
+  platform::PumpEvents();  // painted
+  platform::PumpEvents();  // the turn of the event loop after the paint
+  ASSERT_FALSE(platform::TTrayIcon::Available());  // the headless desktop has no tray
+  EXPECT_FALSE(Switches.TrayIconOn);
+  EXPECT_FALSE(Switches.StartInTray);
+  EXPECT_EQ(MonthScreen->TrayIcon, nullptr);
+  EXPECT_TRUE(MonthScreen->Visible());
+}
+
 TEST_F(MainWindowTest, TrayMenuCaptionsAndTheCalculatorOnItsOwn) {
   WriteOffice();
   platform::ScriptedUi none;
