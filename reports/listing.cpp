@@ -636,6 +636,19 @@ void PrefetchEvent(const TEventRecord* rec) {
   platform::PrefetchForRead(&rec->Glyph);
 }
 
+// PrefetchEvent, and the rest of the event's description lines: the lines
+// of an event listed whole (not from the lines kept for a recurring entry)
+// look at every description line, which spread over a dozen pieces of the
+// cache.
+void PrefetchListedEvent(const TEventRecord* rec) {
+  if (rec == nullptr) return;
+  PrefetchEvent(rec);
+  constexpr uintptr_t kLine = 64;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(&rec->Description[1]) & ~(kLine - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(&rec->Description[15] + 1);
+  for (uintptr_t at = from; at < to; at += kLine) platform::PrefetchForRead(reinterpret_cast<const void*>(at));
+}
+
 bool CategoryPasses(const TEventRecord& rec) {
   const std::string filter = HuntParams.Category.str();
   if (filter.empty()) return true;
@@ -762,10 +775,10 @@ void IndexScan(TRun& run) {
   // it is found) some records earlier still.
   constexpr size_t kAhead = 8, kPlaceAhead = 16;
   for (size_t k = 0; k < std::min(kPlaceAhead, candidates.size()); ++k) run.set.PrefetchPlace(candidates[k]);
-  for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k) PrefetchEvent(run.set.KeptRecord(candidates[k]));
+  for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k) PrefetchListedEvent(run.set.KeptRecord(candidates[k]));
   for (size_t k = 0; k < candidates.size(); ++k) {
     if (k + kPlaceAhead < candidates.size()) run.set.PrefetchPlace(candidates[k + kPlaceAhead]);
-    if (k + kAhead < candidates.size()) PrefetchEvent(run.set.KeptRecord(candidates[k + kAhead]));
+    if (k + kAhead < candidates.size()) PrefetchListedEvent(run.set.KeptRecord(candidates[k + kAhead]));
     const int32_t n = candidates[k];
     const TEventRecord* rec = run.set.Record(n, day);
     if (rec == nullptr) continue;
