@@ -597,6 +597,9 @@ struct TRun {
   // The blocks grow from a few events to a few megabytes.
   std::vector<std::vector<TEventRecord, platform::LargePageAllocator<TEventRecord>>> recurEvents{};
   std::vector<const TEventRecord*> recurEventOf{};  // per entry (index e - 1): its event, once taken
+  // Per entry (index e - 1): the place of the lines the line maker keeps
+  // for its occurrences, 0 before they are kept.
+  std::vector<uint32_t> recurLinesOf{};
   // A place for one more event.
   TEventRecord& NewRecurEvent() {
     constexpr size_t kFirstBlock = 32, kLastBlock = 2048;
@@ -618,6 +621,7 @@ struct TRun {
     int32_t RecNum = 0;
     uint32_t Index = 0;   // e - 1
     uint32_t Active = 0;  // its place in recurActive
+    uint32_t Lines = 0;   // the place of its kept lines (recurLinesOf)
     bool Exceptions = false;
   };
   std::vector<RecurHit> recurHits{};
@@ -830,6 +834,7 @@ void RecurringOccurrences(TRun& run) {
       run.recurByFirst.push_back(r);
     }
     run.recurEventOf.assign(run.recurByFirst.size(), nullptr);
+    run.recurLinesOf.assign(run.recurByFirst.size(), 0);
     std::stable_sort(run.recurByFirst.begin(), run.recurByFirst.end(),
                      [](const TRun::RecurEntryRun& a, const TRun::RecurEntryRun& b) { return a.First < b.First; });
     run.recurEntriesMade = true;
@@ -844,24 +849,20 @@ void RecurringOccurrences(TRun& run) {
     TRun::RecurActive& a = run.recurActive[k];
     for (int back = 0; back < a.Lasts; ++back)
       if (run.RecurOccurs(a, back == 0 ? today : facts.Get(back))) {
-        hits.push_back({a.Event, a.RecNum, a.Index, uint32_t(k), a.Exceptions});
+        hits.push_back({a.Event, a.RecNum, a.Index, uint32_t(k), run.recurLinesOf[a.Index], a.Exceptions});
         break;
       }
   }
   // ... then their lines, in the same order. Each occurrence's event and the
   // lines kept for its entry are asked of memory a few occurrences before
-  // its lines are made, the place of those lines some occurrences earlier
-  // still (they are found through it).
-  constexpr size_t kAhead = 8, kPlaceAhead = 16;
-  auto askPlace = [&](size_t k) { PrefetchKeptLinesPlace(hits[k].RecNum); };
+  // its lines are made.
+  constexpr size_t kAhead = 8;
   auto ask = [&](size_t k) {
     PrefetchEvent(hits[k].Event);
-    PrefetchKeptLines(hits[k].RecNum);
+    PrefetchKeptLines(hits[k].Lines);
   };
-  for (size_t k = 0; k < std::min(kPlaceAhead, hits.size()); ++k) askPlace(k);
   for (size_t k = 0; k < std::min(kAhead, hits.size()); ++k) ask(k);
   for (size_t k = 0; k < hits.size(); ++k) {
-    if (k + kPlaceAhead < hits.size()) askPlace(k + kPlaceAhead);
     if (k + kAhead < hits.size()) ask(k + kAhead);
     const TRun::RecurHit& hit = hits[k];
     const int e = int(hit.Index) + 1;
@@ -872,7 +873,9 @@ void RecurringOccurrences(TRun& run) {
         ListingSteps.StaffGridEntry(*rec, day);
         continue;
       }
-      AddEventLine(run.screen, *rec, hit.RecNum, 1);
+      uint32_t lines = hit.Lines;
+      AddEventLine(run.screen, *rec, hit.RecNum, 1, &lines);
+      if (lines != hit.Lines) run.recurLinesOf[hit.Index] = lines;
       ++Listing.ListedEntryCount;
     }
   }

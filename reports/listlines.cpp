@@ -1369,17 +1369,21 @@ class TLineTemplates {
       if (slot.RecNum == recNum) return At(slot.Place);
     }
   }
-  // Asks memory for the table's slot where the search for the record
-  // number begins.
-  void PrefetchSlot(int32_t recNum) const {
-    if (slots_.empty()) return;
-    platform::PrefetchForRead(&slots_[Slot(recNum, slots_.size() - 1)]);
+  // The template laid out at a place that Keep returned, or null (0, or a
+  // place of no template laid out since the templates were last cleared).
+  const TLineTemplate* AtPlace(uint32_t place) const {
+    if (place == 0) return nullptr;
+    const uint32_t p = place - 1;
+    const size_t block = p >> kOffsetBits;
+    const size_t offset = size_t(p & ((1u << kOffsetBits) - 1)) * kTemplateAlign;
+    if (block >= blocks_.size() || offset >= (block + 1 == blocks_.size() ? used_ : blocks_[block].Size)) return nullptr;
+    return At(place);
   }
-  // Asks memory for the template of the record number, when it has one: its
-  // head, its first line's fields and the start of that line's text, which
-  // an occurrence reads first.
-  void PrefetchTemplate(int32_t recNum) const {
-    const TLineTemplate* t = Find(recNum);
+  // Asks memory for the template at a place: its head, its first line's
+  // fields and the start of that line's text, which an occurrence reads
+  // first.
+  void PrefetchTemplate(uint32_t place) const {
+    const TLineTemplate* t = AtPlace(place);
     if (t == nullptr) return;
     const char* at = reinterpret_cast<const char*>(t);
     const char* end = reinterpret_cast<const char*>(FirstLine(*t)) + sizeof(TTemplateLine) + 128;
@@ -1393,16 +1397,17 @@ class TLineTemplates {
     recording_.Texts.clear();
     return recording_;
   }
-  // Lays out the template recorded as the record number's (in place of the
-  // one it had). Only a cache: when no room is had, the entry's later
-  // occurrences are made afresh.
-  void Keep(int32_t recNum) {
+  // Lays out the template recorded, findable as the record number's (in
+  // place of the one it had) unless the caller holds its place; returns
+  // the place, 0 when none. Only a cache: when no room is had, the entry's
+  // later occurrences are made afresh.
+  uint32_t Keep(int32_t recNum, bool findable) {
     const TTemplateRecording& r = recording_;
     size_t bytes = AlignTemplate(sizeof(TLineTemplate));
     for (uint32_t size : r.Sizes) bytes += AlignTemplate(sizeof(TTemplateLine) + size);
     uint32_t place = 0;
     char* at = Room(bytes, place);
-    if (at == nullptr) return;
+    if (at == nullptr) return 0;
     TLineTemplate* head = new (at) TLineTemplate(r.Head);
     head->LineCount = uint32_t(r.Sizes.size());
     size_t off = AlignTemplate(sizeof(TLineTemplate)), text = 0;
@@ -1412,7 +1417,8 @@ class TLineTemplates {
       text += r.Sizes[i];
       off += AlignTemplate(sizeof(TTemplateLine) + line->TextSize);
     }
-    SetPlace(recNum, place);
+    if (findable) SetPlace(recNum, place);
+    return place;
   }
   // The lines of a template, one after the other.
   static const TTemplateLine* FirstLine(const TLineTemplate& t) {
@@ -1521,10 +1527,9 @@ void ResetListingTexts() {
   SortSpace = TSortSpace{};
 }
 
-void PrefetchKeptLinesPlace(int32_t recNum) { LineTemplates.PrefetchSlot(recNum); }
-void PrefetchKeptLines(int32_t recNum) { LineTemplates.PrefetchTemplate(recNum); }
+void PrefetchKeptLines(uint32_t keptLines) { LineTemplates.PrefetchTemplate(keptLines); }
 
-bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account) {
+bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account, uint32_t* keptLines) {
   const int type = ReportType();
   const int32_t day = Listing.ListDate;
   // Set-up.
@@ -1572,7 +1577,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
                          Lines.SpoolLineKind.size() <= sizeof(TLineTemplate::Kind);
   TTemplateRecording* recording = nullptr;
   if (templated) {
-    const TLineTemplate* found = LineTemplates.Find(recNum);
+    const TLineTemplate* found = keptLines != nullptr ? LineTemplates.AtPlace(*keptLines) : LineTemplates.Find(recNum);
     if (found != nullptr && found->Rec == &rec && found->Screen == &screen && found->Type == type &&
         found->Destination == HuntParams.Destination && found->Compact == screen.ListCompact &&
         found->Color == Lines.SpoolLineColor && found->KindText() == Lines.SpoolLineKind &&
@@ -1885,7 +1890,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
       ok = emit(std::move(text), columns ? nullptr : &HiddenTail().other);
   }
   // A line that could not be added leaves no half set of lines to copy.
-  if (ok && recording != nullptr) LineTemplates.Keep(recNum);
+  if (ok && recording != nullptr) {
+    const uint32_t place = LineTemplates.Keep(recNum, keptLines == nullptr);
+    if (keptLines != nullptr) *keptLines = place;
+  }
   return ok;
 }
 

@@ -514,16 +514,21 @@ void BuildLineKey(const TEventRecord& rec);
 // Formats the event (record `recNum`, account 1, or 2 for the second ledger
 // account's line) as one or more lines of the list; adds the listing totals
 // of its first line. False when a line could not be added (reported).
-bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account);
+//
+// The lines of a recurring entry's occurrence are kept for its later
+// occurrences in the run, found by its record number; a caller that lists
+// the occurrences of many entries holds for each entry the place of its
+// kept lines instead (`keptLines`: 0 before any are kept, set here when
+// they are), so that no search is made: a year's listing of a large office
+// keeps the lines of tens of thousands of entries. A place is good for the
+// run that got it.
+bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account,
+                  uint32_t* keptLines = nullptr);
 
-// Asks memory for the lines AddEventLine keeps for the recurring entry of
-// record `recNum` (only a hint: nothing changes). A run keeps the lines of
-// tens of thousands of entries, found through a table by record number: a
-// day of a large office reads both from all over memory. The table's place
-// is asked first (PrefetchKeptLinesPlace), then, some occurrences later
-// once that place is at hand, the lines it points to (PrefetchKeptLines).
-void PrefetchKeptLinesPlace(int32_t recNum);
-void PrefetchKeptLines(int32_t recNum);
+// Asks memory for the lines kept at the place AddEventLine gave (only a
+// hint: nothing changes; 0 asks nothing). The kept lines lie all over
+// memory, and an occurrence reads its entry's.
+void PrefetchKeptLines(uint32_t keptLines);
 
 // The holiday line of the day's holiday text with the symbol ("CROSS",
 // "STARDAVD" or "MUSLIM") for report types 0, 1 and 13.
