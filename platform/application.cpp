@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/graphics.h"
@@ -167,10 +170,30 @@ class FirstPaintWatch : public QObject {
   bool painted_ = false;
 };
 
+// The desktop's font configuration (its files and the caches of every font
+// folder, about 10 ms) is read once per process by the font library, when
+// the first text is measured. It is read on a thread of its own while the
+// application connects to the display, which takes longer, so that the
+// main window's first text finds it read. The library is the one the
+// toolkit's font database loads with it; where it is not there, nothing is
+// read ahead, nor without a thread. The library keeps one configuration
+// for the process and may be asked for it from two threads at once.
+std::thread ReadFontConfigurationAhead() {
+  using FontInit = int (*)();
+  const auto init = reinterpret_cast<FontInit>(::dlsym(RTLD_DEFAULT, "FcInit"));
+  if (init == nullptr) return {};
+  try {
+    return std::thread([init] { (void)init(); });
+  } catch (const std::system_error&) {
+    return {};  // read when the first text is measured, as without the thread
+  }
+}
+
 }  // namespace
 
 void InitApplication(int& argc, char** argv) {
   if (g_app != nullptr || QApplication::instance() != nullptr) return;
+  std::thread fonts = ReadFontConfigurationAhead();
   g_app = new QApplication(argc, argv);
   // One look and one set of metrics on every desktop; the program ends when
   // its main window closes, not when the last window is hidden.
@@ -183,6 +206,7 @@ void InitApplication(int& argc, char** argv) {
   QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
   WatchUiProbeRequests();
+  if (fonts.joinable()) fonts.join();
 }
 
 int RunEventLoop() { return QApplication::exec(); }
