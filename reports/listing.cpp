@@ -323,6 +323,11 @@ class TScanSet {
 
   // Record n when it is kept, else nullptr (nothing is read).
   const TEventRecord* KeptRecord(int32_t n) { return Kept(n) ? &Slot(size_t(slotOf_[size_t(n)])) : nullptr; }
+  // The description lines of record n that hold text (as
+  // DescriptionLinesUsed gives them) when it is kept, else every line.
+  uint16_t DescriptionLinesOf(int32_t n) const {
+    return Kept(n) ? slotLines_[size_t(slotOf_[size_t(n)])] : kAllDescriptionLines;
+  }
   // Asks memory for the place of record n in the pool, which KeptRecord and
   // Record read (only a hint). The places are a table by record number: the
   // records of a day lie all over it.
@@ -375,6 +380,10 @@ class TScanSet {
     }
     if (slotOf_.size() <= size_t(n)) slotOf_.resize(size_t(std::max(n, last_)) + 1, -1);
     slotOf_[size_t(n)] = int32_t(slot);
+    // The record is at hand: which of its description lines hold text is
+    // noted now, so that its lines are made without looking at the others.
+    if (slotLines_.size() <= slot) slotLines_.resize(slot + 1);
+    slotLines_[slot] = DescriptionLinesUsed(rec);
     // (A record listed by its entry date may end before the day it is wanted.)
     const int32_t end = std::clamp(std::max(EndOf(n), wanted), from_, to_ + 1);
     if (lastDays_.size() < size_t(to_ - from_ + 2)) lastDays_.resize(size_t(to_ - from_ + 2));
@@ -462,6 +471,7 @@ class TScanSet {
     for (size_t slot = 0; slot < poolSize_; ++slot) Slot(slot).~TEventRecord();
     poolBlocks_.clear();
     poolSize_ = 0;
+    slotLines_.clear();
     freeSlots_.clear();
     lastDays_.clear();
     letGoThrough_ = INT32_MIN;
@@ -492,6 +502,7 @@ class TScanSet {
   size_t poolSize_ = 0;  // slots made; each holds a record (a free slot its last one)
   TEventRecord& Slot(size_t slot) { return poolBlocks_[slot / kPoolBlock].at[slot % kPoolBlock]; }
   std::vector<size_t> freeSlots_;
+  std::vector<uint16_t> slotLines_;  // by slot: the description lines of its record that hold text
   TEventRecord scratch_;
 };
 
@@ -640,17 +651,15 @@ void PrefetchEvent(const TEventRecord* rec) {
   platform::PrefetchForRead(&rec->Glyph);
 }
 
-// PrefetchEvent, and the rest of the event's description lines: the lines
-// of an event listed whole (not from the lines kept for a recurring entry)
-// look at every description line, which spread over a dozen pieces of the
-// cache.
-void PrefetchListedEvent(const TEventRecord* rec) {
+// PrefetchEvent, and the rest of the event's description lines that hold
+// text (`lines`, as DescriptionLinesUsed gives them): the lines of an event
+// listed whole (not from the lines kept for a recurring entry) are made
+// from each of them.
+void PrefetchListedEvent(const TEventRecord* rec, uint16_t lines) {
   if (rec == nullptr) return;
   PrefetchEvent(rec);
-  constexpr uintptr_t kLine = 64;
-  const uintptr_t from = reinterpret_cast<uintptr_t>(&rec->Description[1]) & ~(kLine - 1);
-  const uintptr_t to = reinterpret_cast<uintptr_t>(&rec->Description[15] + 1);
-  for (uintptr_t at = from; at < to; at += kLine) platform::PrefetchForRead(reinterpret_cast<const void*>(at));
+  for (size_t b = 1; b < rec->Description.size(); ++b)
+    if ((lines >> b & 1) != 0) platform::PrefetchForRead(&rec->Description[b]);
 }
 
 bool CategoryPasses(const TEventRecord& rec) {
@@ -729,7 +738,8 @@ bool RecordPasses(TRun& run, const TEventRecord& rec) {
   return EventMatches(PeopleOf(rec), run.people);
 }
 
-void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
+// `descriptionLines`: AddEventLine's, when known.
+void Dispatch(TRun& run, const TEventRecord& rec, int32_t n, uint16_t descriptionLines = kAllDescriptionLines) {
   if (ListingSteps.StaffGridEntry) {
     ListingSteps.StaffGridEntry(rec, Listing.ListDate);
     return;
@@ -742,10 +752,10 @@ void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
       break;
     default:
       if (GenLedgerMode) {
-        AddEventLine(run.screen, rec, n, 1);
-        if (!rec.GL2.empty()) AddEventLine(run.screen, rec, n, 2);
+        AddEventLine(run.screen, rec, n, 1, nullptr, descriptionLines);
+        if (!rec.GL2.empty()) AddEventLine(run.screen, rec, n, 2, nullptr, descriptionLines);
       } else {
-        AddEventLine(run.screen, rec, n, 1);
+        AddEventLine(run.screen, rec, n, 1, nullptr, descriptionLines);
       }
   }
   if (State.LogMode && ReportType() != hrPlainLogListing && ReportType() != hrWeeklySheet) PersonHourTotals(rec);
@@ -779,17 +789,18 @@ void IndexScan(TRun& run) {
   // it is found) some records earlier still.
   constexpr size_t kAhead = 8, kPlaceAhead = 16;
   for (size_t k = 0; k < std::min(kPlaceAhead, candidates.size()); ++k) run.set.PrefetchPlace(candidates[k]);
-  for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k) PrefetchListedEvent(run.set.KeptRecord(candidates[k]));
+  auto ask = [&](int32_t n) { PrefetchListedEvent(run.set.KeptRecord(n), run.set.DescriptionLinesOf(n)); };
+  for (size_t k = 0; k < std::min(kAhead, candidates.size()); ++k) ask(candidates[k]);
   for (size_t k = 0; k < candidates.size(); ++k) {
     if (k + kPlaceAhead < candidates.size()) run.set.PrefetchPlace(candidates[k + kPlaceAhead]);
-    if (k + kAhead < candidates.size()) PrefetchListedEvent(run.set.KeptRecord(candidates[k + kAhead]));
+    if (k + kAhead < candidates.size()) ask(candidates[k + kAhead]);
     const int32_t n = candidates[k];
     const TEventRecord* rec = run.set.Record(n, day);
     if (rec == nullptr) continue;
     if (rec->EndDate < day && !rec->Recurring && ReportType() != hrQuickLocate && !Listing.ListByEntryDate &&
         day != rec->RemindDate)
       continue;  // a capped span that the record's own last day does not reach
-    if (RecordPasses(run, *rec)) Dispatch(run, *rec, n);
+    if (RecordPasses(run, *rec)) Dispatch(run, *rec, n, run.set.DescriptionLinesOf(n));
   }
 }
 

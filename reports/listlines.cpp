@@ -1529,7 +1529,16 @@ void ResetListingTexts() {
 
 void PrefetchKeptLines(uint32_t keptLines) { LineTemplates.PrefetchTemplate(keptLines); }
 
-bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account, uint32_t* keptLines) {
+uint16_t DescriptionLinesUsed(const TEventRecord& rec) {
+  static_assert(std::tuple_size_v<decltype(rec.Description)> == 16);
+  uint16_t used = 0;
+  for (size_t b = 0; b < rec.Description.size(); ++b)
+    if (!rec.Description[b].empty()) used = uint16_t(used | (1u << b));
+  return used;
+}
+
+bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account, uint32_t* keptLines,
+                  uint16_t descriptionLines) {
   const int type = ReportType();
   const int32_t day = Listing.ListDate;
   // Set-up.
@@ -1692,7 +1701,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
 
   bool ok = true;
   for (int b = 1, n = 1; b <= 16 && ok; ++b, ++n) {
-    const std::string_view desc = Description(rec, b);
+    const std::string_view desc = (descriptionLines >> (b - 1) & 1) != 0 ? Description(rec, b) : std::string_view();
     const bool usable = !desc.empty() && !IsUserTaggedText(desc);
     if (n == 1) {
       if (usable && type == hrListingWithTimeChart) {

@@ -511,6 +511,11 @@ void ResetListingTexts();
 // Lines.LineSortPerson), by HuntSortOrder and HuntSecondSortOrder.
 void BuildLineKey(const TEventRecord& rec);
 
+// Every description line of an event (AddEventLine's `descriptionLines`).
+constexpr uint16_t kAllDescriptionLines = 0xFFFF;
+// The description lines of the event that hold text: bit b - 1 for line b.
+uint16_t DescriptionLinesUsed(const TEventRecord& rec);
+
 // Formats the event (record `recNum`, account 1, or 2 for the second ledger
 // account's line) as one or more lines of the list; adds the listing totals
 // of its first line. False when a line could not be added (reported).
@@ -522,8 +527,13 @@ void BuildLineKey(const TEventRecord& rec);
 // they are), so that no search is made: a year's listing of a large office
 // keeps the lines of tens of thousands of entries. A place is good for the
 // run that got it.
+//
+// `descriptionLines`: the description lines that may hold text (bit b - 1
+// for line b), when the caller knows them; a line whose bit is clear is
+// taken as empty without being looked at. The lines of a record lie over a
+// dozen pieces of the cache, and most records use one or two of them.
 bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account,
-                  uint32_t* keptLines = nullptr);
+                  uint32_t* keptLines = nullptr, uint16_t descriptionLines = kAllDescriptionLines);
 
 // Asks memory for the lines kept at the place AddEventLine gave (only a
 // hint: nothing changes; 0 asks nothing). The kept lines lie all over
