@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -300,22 +301,31 @@ class TScanSet {
     std::vector<int32_t> out;
     if (day < from_ || day > to_) return out;
     LetGoBefore(day);
-    for (int32_t n : starts_[size_t(day - from_)])
-      if (firstDayOnly_)
-        out.push_back(n);
-      else
-        active_.push_back({n, EndOf(n)});
-    if (!firstDayOnly_) {
+    // The lists of a day are in record order, and so is active_ (the day's
+    // starts are merged into it): the candidates are put in order by
+    // merging them, not by sorting them (a day of a large office has
+    // thousands).
+    const std::vector<int32_t>& starts = starts_[size_t(day - from_)];
+    std::vector<int32_t> records;
+    if (firstDayOnly_) {
+      records = starts;
+    } else {
+      const size_t old = active_.size();
+      for (int32_t n : starts) active_.push_back({n, EndOf(n)});
+      std::inplace_merge(active_.begin(), active_.begin() + std::ptrdiff_t(old), active_.end(),
+                         [](const Active& a, const Active& b) { return a.n < b.n; });
       active_.erase(std::remove_if(active_.begin(), active_.end(),
                                    [&](Active& a) {
                                      if (a.end == INT32_MAX) a.end = EndOf(a.n);  // a capped span once read
                                      return a.end < day;
                                    }),
                     active_.end());
-      for (const Active& a : active_) out.push_back(a.n);
+      records.reserve(active_.size());
+      for (const Active& a : active_) records.push_back(a.n);
     }
-    for (int32_t n : reminders_[size_t(day - from_)]) out.push_back(n);
-    std::sort(out.begin(), out.end());
+    const std::vector<int32_t>& reminders = reminders_[size_t(day - from_)];
+    out.reserve(records.size() + reminders.size());
+    std::merge(records.begin(), records.end(), reminders.begin(), reminders.end(), std::back_inserter(out));
     out.erase(std::unique(out.begin(), out.end()), out.end());
     ReadAhead(day, out);
     return out;
