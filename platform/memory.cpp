@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace calvenor::platform {
@@ -39,18 +41,16 @@ size_t MappedSize(size_t bytes) { return (bytes + kLargePage - 1) / kLargePage *
 
 }  // namespace
 
-void* AllocateLargeBlock(size_t bytes) {
-  if (bytes == 0) bytes = 1;
-  if (bytes < kLargeBlock) {
-    void* p = std::malloc(bytes);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-  }
+namespace {
+
+// Maps a block of `bytes` (kLargeBlock or more) as AllocateLargeBlock hands
+// it out; null when the system refuses the mapping.
+void* MapLargeBlock(size_t bytes) noexcept {
   // Map one large page more than needed, keep the part that starts on a
   // large-page boundary and give back the rest.
   const size_t size = MappedSize(bytes);
   void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
+  if (raw == MAP_FAILED) return nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
   const uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
   if (aligned > start) munmap(raw, aligned - start);
@@ -68,6 +68,263 @@ void* AllocateLargeBlock(size_t bytes) {
   if (whole > 0) madvise(block, whole, MADV_HUGEPAGE);
   madvise(block, bytes, kPopulateWrite);
   return block;
+}
+
+// ---------------------------------------------------------------------------
+// The ready supply
+//
+// A routine that fills memory as it goes (a year's listing of a large
+// office takes a thousand blocks of 2 MB, one every few milliseconds) asks
+// for blocks of one size one after the other. Making a block present costs
+// the clearing of its pages, and on a virtual machine whose host took back
+// the memory the process gave away a while before, a fault of each page
+// into the machine: up to a few milliseconds a megabyte, paid by the thread
+// that asks, the UI thread. Once blocks of one size come in series, a
+// thread of this layer makes the next few of them ahead (mapped, marked
+// and made present as above), and a request of that size takes a ready one.
+// The ready blocks not taken go back to the system shortly after the series
+// ends.
+
+using TSupplyClock = std::chrono::steady_clock;
+
+// Sizes served: a whole large page up to two (the listing's blocks of 2 MB
+// and its blocks of a little more); other blocks are made by the caller.
+constexpr size_t kSupplyLeast = kLargePage;
+constexpr size_t kSupplyMost = 2 * kLargePage;
+// Two requests of one size at most this far apart are a series; a series
+// ends when no request of its size came for as long.
+constexpr auto kSeriesPause = std::chrono::milliseconds(200);
+// The ready blocks of a series at most, in bytes: 8 blocks of 2 MB, which
+// the listing of a large office uses in 30 to 70 ms and the thread makes
+// in 10 to 50 ms (0.7 to 3.2 ms a megabyte of memory the host took back):
+// enough for the blocks asked in a burst, little against the gigabyte of
+// the listing. A series starts with one block ahead and the count doubles
+// with each request up to this bound, so that a pair of requests of one
+// size leaves at most one block made for nothing.
+constexpr size_t kAheadBytes = size_t(16) << 20;
+// Sizes followed at once (a series of one size may interleave with one of
+// another; a third size takes the place of the one asked for least lately).
+constexpr size_t kSeriesSlots = 2;
+
+struct TSeries {
+  size_t Bytes = 0;  // the size of its blocks; 0 for a slot not used
+  size_t Requests = 0;  // requests in series, each within kSeriesPause of the one before
+  TSupplyClock::time_point Last{};
+  bool MapFailed = false;  // the thread's last mapping was refused: no more until the next request
+  std::vector<void*> Ready;
+  bool InCourse(TSupplyClock::time_point now) const { return Requests >= 2 && now - Last < kSeriesPause; }
+  size_t Ahead() const {
+    const size_t most = std::max<size_t>(1, kAheadBytes / Bytes);
+    return Requests >= 2 + 4 ? most : std::min(most, size_t(1) << (Requests - 2));
+  }
+  bool WantsBlock(TSupplyClock::time_point now) const {
+    return InCourse(now) && !MapFailed && Ready.size() < Ahead();
+  }
+};
+
+struct TUnwantedBlock {
+  void* At;
+  size_t Bytes;
+};
+
+struct TSupply {
+  std::mutex Lock;
+  std::condition_variable Work;     // the thread waits here for something to do
+  std::condition_variable Settled;  // told each time the thread has nothing left to do
+  TSeries Series[kSeriesSlots];
+  std::vector<TUnwantedBlock> Unwanted;  // ready blocks of a series over, to be given back
+  bool Started = false;
+  bool NoThread = false;  // the thread could not be started: every caller makes its own blocks
+  bool Busy = false;      // the thread is mapping or giving back blocks
+  uint64_t Handed = 0;    // ready blocks handed out
+  // Whether the thread has nothing to do (with the lock held).
+  bool Idle(TSupplyClock::time_point now) const {
+    if (Busy || !Unwanted.empty()) return false;
+    for (const TSeries& x : Series)
+      if (x.WantsBlock(now) || (!x.Ready.empty() && !x.InCourse(now))) return false;
+    return true;
+  }
+  size_t ReadyBlocks() const {
+    size_t n = 0;
+    for (const TSeries& x : Series) n += x.Ready.size();
+    return n;
+  }
+};
+
+// Never destroyed: its thread runs until the process ends.
+TSupply& Supply() {
+  static TSupply* supply = new TSupply;
+  return *supply;
+}
+
+// The supply's thread: makes the blocks the series in course want, and
+// gives back those of a series over; no lock is held across a system call.
+void SupplyThread(TSupply& s) {
+  std::unique_lock<std::mutex> held(s.Lock);
+  for (;;) {
+    const auto now = TSupplyClock::now();
+    TSeries* wanting = nullptr;
+    auto wake = TSupplyClock::time_point::max();
+    for (TSeries& x : s.Series) {
+      if (x.InCourse(now)) {
+        if (wanting == nullptr && x.WantsBlock(now)) wanting = &x;
+        if (!x.Ready.empty()) wake = std::min(wake, x.Last + kSeriesPause);
+      } else {
+        for (void* block : x.Ready) s.Unwanted.push_back({block, x.Bytes});
+        x.Ready.clear();
+      }
+    }
+    if (!s.Unwanted.empty()) {
+      std::vector<TUnwantedBlock> gone;
+      gone.swap(s.Unwanted);
+      s.Busy = true;
+      held.unlock();
+      for (const TUnwantedBlock& b : gone) munmap(b.At, MappedSize(b.Bytes));
+      held.lock();
+      s.Busy = false;
+      continue;
+    }
+    if (wanting != nullptr) {
+      const size_t bytes = wanting->Bytes;
+      s.Busy = true;
+      held.unlock();
+      void* block = MapLargeBlock(bytes);
+      held.lock();
+      s.Busy = false;
+      // The series may have ended or its slot gone to another size meanwhile.
+      TSeries* x = nullptr;
+      for (TSeries& y : s.Series)
+        if (y.Bytes == bytes) x = &y;
+      if (block == nullptr) {
+        if (x != nullptr) x->MapFailed = true;
+      } else if (x != nullptr && x->WantsBlock(TSupplyClock::now())) {
+        x->Ready.push_back(block);
+      } else {
+        s.Unwanted.push_back({block, bytes});
+      }
+      continue;
+    }
+    s.Settled.notify_all();
+    if (wake == TSupplyClock::time_point::max())
+      s.Work.wait(held);
+    else
+      s.Work.wait_until(held, wake);
+  }
+}
+
+// A ready block of `bytes` when a series of that size has one; null
+// otherwise. Counts the request in its series and wakes the thread (started
+// with the first series) when the series wants blocks.
+void* TakeReadyBlock(size_t bytes) noexcept {
+  TSupply& s = Supply();
+  const auto now = TSupplyClock::now();
+  void* block = nullptr;
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> held(s.Lock);
+    if (s.NoThread) return nullptr;
+    TSeries* x = nullptr;
+    for (TSeries& y : s.Series)
+      if (y.Bytes == bytes) x = &y;
+    if (x == nullptr) {
+      x = &s.Series[0];
+      for (TSeries& y : s.Series)
+        if (y.Bytes == 0 || y.Last < x->Last) x = &y;
+      for (void* old : x->Ready) s.Unwanted.push_back({old, x->Bytes});
+      wake = !x->Ready.empty();
+      *x = TSeries{};
+      x->Bytes = bytes;
+    }
+    x->Requests = x->Requests > 0 && now - x->Last < kSeriesPause ? x->Requests + 1 : 1;
+    x->Last = now;
+    x->MapFailed = false;
+    // A ready block of a series just ended is as good as a new one: zeroed
+    // and never handed out.
+    if (!x->Ready.empty()) {
+      block = x->Ready.back();
+      x->Ready.pop_back();
+      ++s.Handed;
+    }
+    wake = wake || x->WantsBlock(now);
+    if (wake && !s.Started) {
+      try {
+        std::thread(SupplyThread, std::ref(s)).detach();
+        s.Started = true;
+      } catch (const std::system_error&) {
+        s.NoThread = true;
+        for (TSeries& y : s.Series) y = TSeries{};
+        return block;
+      }
+    }
+  }
+  if (wake) s.Work.notify_one();
+  return block;
+}
+
+// Ends every series: their ready blocks go back to the system now.
+void EndSeries() {
+  TSupply& s = Supply();
+  {
+    const std::lock_guard<std::mutex> held(s.Lock);
+    if (!s.Started) return;
+    for (TSeries& x : s.Series) {
+      for (void* block : x.Ready) s.Unwanted.push_back({block, x.Bytes});
+      x.Ready.clear();
+      x.Requests = 0;
+    }
+  }
+  s.Work.notify_one();
+}
+
+}  // namespace
+
+void* AllocateLargeBlock(size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  if (bytes < kLargeBlock) {
+    void* p = std::malloc(bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+  if (bytes >= kSupplyLeast && bytes <= kSupplyMost)
+    if (void* ready = TakeReadyBlock(bytes)) return ready;
+  void* block = MapLargeBlock(bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+TLargeBlockSupplyState LargeBlockSupplyState() {
+  TSupply& s = Supply();
+  const std::lock_guard<std::mutex> held(s.Lock);
+  TLargeBlockSupplyState state;
+  state.Thread = s.Started;
+  state.Handed = s.Handed;
+  for (const TSeries& x : s.Series) {
+    state.ReadyBlocks += x.Ready.size();
+    state.ReadyBytes += x.Ready.size() * x.Bytes;
+  }
+  return state;
+}
+
+void WaitForLargeBlockSupply() {
+  TSupply& s = Supply();
+  std::unique_lock<std::mutex> held(s.Lock);
+  if (!s.Started) return;
+  // The wait is woken each time the thread has nothing left to do, and at
+  // the end of each pause (a series that ends gives its blocks back).
+  while (!s.Idle(TSupplyClock::now())) s.Settled.wait_for(held, kSeriesPause);
+}
+
+void WaitUntilLargeBlocksGivenBack() {
+  TSupply& s = Supply();
+  std::unique_lock<std::mutex> held(s.Lock);
+  if (!s.Started) return;
+  const auto over = [&s] {
+    const auto now = TSupplyClock::now();
+    for (const TSeries& x : s.Series)
+      if (x.InCourse(now) || !x.Ready.empty()) return false;
+    return s.Idle(now);
+  };
+  while (!over()) s.Settled.wait_for(held, kSeriesPause);
 }
 
 namespace {
@@ -254,6 +511,9 @@ bool PiecesOfTheUiThread(std::vector<TFreePiece>& pieces) {
 }  // namespace
 
 void ReturnFreeMemory() {
+  // Large free memory follows the end of what used it: the ready blocks of
+  // a series go back with it rather than a pause later.
+  EndSeries();
   // The free memory of a program's heap is the UI thread's (the lists,
   // records and texts a window let go of were made there). Given back by
   // the heap's own trim, it would hold the heap's lock all the while it

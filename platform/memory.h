@@ -12,8 +12,22 @@
 // fault on each of its 4 KB pages as it is filled); the part of a block past
 // its last whole large page stays on small pages, so that no more than the
 // bytes asked for are cleared. Smaller blocks come from the ordinary heap.
+//
+// Blocks of one to two large pages asked for in series (a large listing
+// takes hundreds of blocks of 2 MB one after the other) are made ahead by a
+// thread of this layer: the caller takes a ready block instead of paying
+// for its pages being made present (on a virtual machine whose host took
+// the memory back, a few milliseconds a megabyte). A series starts with the
+// second request of one size within 200 ms of the first; at most 16 MB of
+// a series' blocks are ready at once, and those not taken go back to the
+// system 200 ms after the series' last request (or at once with
+// ReturnFreeMemory). A ready block is what the caller would have made:
+// zeroed, aligned alike, freed with FreeLargeBlock. Without the thread (it
+// could not be started) or when it could not map a block, callers make
+// their own as before.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace calvenor::platform {
@@ -22,6 +36,22 @@ namespace calvenor::platform {
 // to be given back with FreeLargeBlock with the same size.
 void* AllocateLargeBlock(size_t bytes);
 void FreeLargeBlock(void* block, size_t bytes);
+
+// What the ready supply holds, and the blocks it handed out so far.
+struct TLargeBlockSupplyState {
+  bool Thread = false;  // its thread was started (with the first series)
+  size_t ReadyBlocks = 0;
+  size_t ReadyBytes = 0;
+  uint64_t Handed = 0;
+};
+TLargeBlockSupplyState LargeBlockSupplyState();
+// Waits until the supply's thread has nothing left to do: the blocks ahead
+// of the series in course made (or refused by the system), the ready
+// blocks of the series over given back. Returns at once without the thread.
+void WaitForLargeBlockSupply();
+// Waits until no series is in course and all ready blocks are given back
+// (at most the pause that ends a series, and the giving back).
+void WaitUntilLargeBlocksGivenBack();
 
 // A block for reads that are decoded as soon as they are read (runs of
 // records): the thread's kept block when it is free, else one of its own

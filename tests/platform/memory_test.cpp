@@ -188,3 +188,152 @@ TEST(ReturnFreeMemoryTest, FreedHeapMemoryGoesBackAndBlocksInUseKeepTheirBytes) 
 
 }  // namespace
 }  // namespace calvenor::platform
+
+#include <sys/resource.h>
+
+namespace calvenor::platform {
+namespace {
+
+constexpr size_t kMB = size_t(1) << 20;
+
+// Whether every byte of the block is zero.
+bool AllZero(const void* block, size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(block);
+  return p[0] == 0 && std::memcmp(p, p + 1, bytes - 1) == 0;
+}
+
+// Asks for `count` blocks of `bytes` one after the other (a series).
+std::vector<void*> Blocks(size_t bytes, size_t count) {
+  std::vector<void*> blocks;
+  for (size_t i = 0; i < count; ++i) blocks.push_back(AllocateLargeBlock(bytes));
+  return blocks;
+}
+
+void FreeBlocks(const std::vector<void*>& blocks, size_t bytes) {
+  for (void* b : blocks) FreeLargeBlock(b, bytes);
+}
+
+// The blocks of a series handed out by the supply's thread are what the
+// caller would have made: zeroed over the size asked, on a large-page
+// boundary, its whole large pages marked for them, and they hold what is
+// written. Two requests of one size start a series; the blocks made ahead
+// then are taken. A series that ends before they are taken (a pause of
+// 200 ms between two requests on a busy machine) is tried again.
+TEST(LargeBlockSupplyTest, ReadyBlocksAreZeroedAlignedAndOfTheSizeAsked) {
+  for (const size_t bytes : {2 * kMB, 2 * kMB + (16 << 10), 4 * kMB}) {
+    uint64_t fromSupply = 0;
+    for (int attempt = 0; attempt < 5 && fromSupply == 0; ++attempt) {
+      std::vector<void*> blocks = Blocks(bytes, 2);
+      WaitForLargeBlockSupply();
+      const TLargeBlockSupplyState before = LargeBlockSupplyState();
+      EXPECT_TRUE(before.Thread);
+      for (size_t i = 0; i < before.ReadyBlocks + 1; ++i) blocks.push_back(AllocateLargeBlock(bytes));
+      fromSupply = LargeBlockSupplyState().Handed - before.Handed;
+      for (void* block : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 * kMB), 0u) << bytes;
+        EXPECT_TRUE(AllZero(block, bytes)) << bytes;
+        std::memset(block, 0x6B, bytes);
+        EXPECT_EQ(static_cast<unsigned char*>(block)[bytes - 1], 0x6B) << bytes;
+        const std::string flags = MappingFlags(reinterpret_cast<uintptr_t>(block));
+        if (!flags.empty()) EXPECT_NE(flags.find(" hg"), std::string::npos) << bytes << ": " << flags;
+      }
+      FreeBlocks(blocks, bytes);
+    }
+    EXPECT_GT(fromSupply, 0u) << bytes;
+  }
+  WaitUntilLargeBlocksGivenBack();
+}
+
+// Sizes outside the supply's (and single requests) are made by the caller:
+// nothing is made ahead for them.
+TEST(LargeBlockSupplyTest, NothingIsMadeAheadOutsideASeriesOfItsSizes) {
+  WaitUntilLargeBlocksGivenBack();
+  for (const size_t bytes : {kMB, 4 * kMB + 1, 8 * kMB}) {
+    const std::vector<void*> blocks = Blocks(bytes, 3);
+    WaitForLargeBlockSupply();
+    EXPECT_EQ(LargeBlockSupplyState().ReadyBlocks, 0u) << bytes;
+    FreeBlocks(blocks, bytes);
+  }
+  void* one = AllocateLargeBlock(2 * kMB);
+  WaitForLargeBlockSupply();
+  EXPECT_EQ(LargeBlockSupplyState().ReadyBlocks, 0u);
+  FreeLargeBlock(one, 2 * kMB);
+  WaitUntilLargeBlocksGivenBack();
+}
+
+// The ready blocks not taken go back to the system once their series is
+// over: a pause after its last request, or at once with ReturnFreeMemory.
+// The process keeps no more memory than before the series, and the
+// blocks ready at any time are at most 16 MB.
+TEST(LargeBlockSupplyTest, ReadyBlocksNotTakenGoBackAfterTheSeries) {
+  for (const bool returnFreeMemory : {false, true}) {
+    WaitUntilLargeBlocksGivenBack();
+    const double before = ResidentMegabytes();
+    size_t heldReady = 0;
+    for (int attempt = 0; attempt < 5 && heldReady == 0; ++attempt) {
+      for (int i = 0; i < 12; ++i) FreeLargeBlock(AllocateLargeBlock(2 * kMB), 2 * kMB);
+      WaitForLargeBlockSupply();
+      const TLargeBlockSupplyState held = LargeBlockSupplyState();
+      EXPECT_LE(held.ReadyBytes, 16 * kMB);
+      heldReady = held.ReadyBlocks;
+    }
+    EXPECT_GT(heldReady, 0u) << "no blocks were made ahead";
+    if (returnFreeMemory) {
+      ReturnFreeMemory();
+      WaitForLargeBlockSupply();
+    } else {
+      WaitUntilLargeBlocksGivenBack();
+    }
+    EXPECT_EQ(LargeBlockSupplyState().ReadyBlocks, 0u) << returnFreeMemory;
+    EXPECT_LT(ResidentMegabytes() - before, 2.0) << returnFreeMemory;
+  }
+}
+
+// The process's address space in bytes.
+size_t AddressSpaceBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t size = 0;
+  statm >> size;
+  return size * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// When the system refuses to map more (here: the address space limited to
+// what is in use), the blocks already ready are still handed out, then a
+// request throws std::bad_alloc as without the supply, and the supply's
+// thread, refused, stops until the next request instead of trying again
+// and again. With room again, requests are served.
+TEST(LargeBlockSupplyTest, ARefusedMappingLeavesTheCallerToThrowAsBefore) {
+  if (kCheckersHeap) GTEST_SKIP() << "the address checker reserves the address space for itself";
+  WaitUntilLargeBlocksGivenBack();
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  std::vector<void*> blocks = Blocks(2 * kMB, 6);
+  blocks.reserve(blocks.size() + 64);
+  WaitForLargeBlockSupply();
+  const size_t ready = LargeBlockSupplyState().ReadyBlocks;
+  rlimit low = old;
+  low.rlim_cur = AddressSpaceBytes() + kMB;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
+  size_t taken = 0;
+  bool threw = false;
+  while (!threw && taken < ready + 8) {
+    try {
+      blocks.push_back(AllocateLargeBlock(2 * kMB));
+      ++taken;
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+  }
+  WaitForLargeBlockSupply();  // returns: the thread does not keep trying
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+  EXPECT_TRUE(threw);
+  EXPECT_LE(taken, ready);
+  for (void* block : blocks) EXPECT_TRUE(AllZero(block, 2 * kMB));
+  blocks.push_back(AllocateLargeBlock(2 * kMB));
+  EXPECT_TRUE(AllZero(blocks.back(), 2 * kMB));
+  FreeBlocks(blocks, 2 * kMB);
+  WaitUntilLargeBlocksGivenBack();
+}
+
+}  // namespace
+}  // namespace calvenor::platform
