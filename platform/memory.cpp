@@ -1,6 +1,8 @@
 #include "platform/memory.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -160,6 +162,13 @@ TSupply& Supply() {
 // The supply's thread: makes the blocks the series in course want, and
 // gives back those of a series over; no lock is held across a system call.
 void SupplyThread(TSupply& s) {
+  // Work that may wait: woken at each block taken, the thread does not
+  // take the processor from the thread that woke it, as a thread of the
+  // ordinary kind may (on a machine with few processors free the UI thread
+  // lost up to a few milliseconds at a take); it still has its fair share
+  // of the processors. Only advice: refused, the thread works as well.
+  const sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
   std::unique_lock<std::mutex> held(s.Lock);
   for (;;) {
     const auto now = TSupplyClock::now();
