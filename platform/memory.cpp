@@ -94,8 +94,10 @@ using TSupplyClock = std::chrono::steady_clock;
 constexpr size_t kSupplyLeast = kLargePage;
 constexpr size_t kSupplyMost = 2 * kLargePage;
 // Two requests of one size at most this far apart are a series; a series
-// ends when no request of its size came for as long.
-constexpr auto kSeriesPause = std::chrono::milliseconds(200);
+// ends when no request of its size came for as long. The listing of a large
+// office asks for its blocks of records of recurring entries (a little more
+// than 2 MB) 150 to 270 ms apart once its first days are listed.
+constexpr auto kSeriesPause = std::chrono::milliseconds(500);
 // The ready blocks of a series at most, in bytes: 8 blocks of 2 MB, which
 // the listing of a large office uses in 30 to 70 ms and the thread makes
 // in 10 to 50 ms (0.7 to 3.2 ms a megabyte of memory the host took back):

@@ -18,9 +18,9 @@
 // thread of this layer: the caller takes a ready block instead of paying
 // for its pages being made present (on a virtual machine whose host took
 // the memory back, a few milliseconds a megabyte). A series starts with the
-// second request of one size within 200 ms of the first; at most 16 MB of
+// second request of one size within 500 ms of the first; at most 16 MB of
 // a series' blocks are ready at once, and those not taken go back to the
-// system 200 ms after the series' last request (or at once with
+// system 500 ms after the series' last request (or at once with
 // ReturnFreeMemory). A ready block is what the caller would have made:
 // zeroed, aligned alike, freed with FreeLargeBlock. Without the thread (it
 // could not be started) or when it could not map a block, callers make

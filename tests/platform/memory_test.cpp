@@ -218,7 +218,7 @@ void FreeBlocks(const std::vector<void*>& blocks, size_t bytes) {
 // boundary, its whole large pages marked for them, and they hold what is
 // written. Two requests of one size start a series; the blocks made ahead
 // then are taken. A series that ends before they are taken (a pause of
-// 200 ms between two requests on a busy machine) is tried again.
+// 500 ms between two requests on a busy machine) is tried again.
 TEST(LargeBlockSupplyTest, ReadyBlocksAreZeroedAlignedAndOfTheSizeAsked) {
   for (const size_t bytes : {2 * kMB, 2 * kMB + (16 << 10), 4 * kMB}) {
     uint64_t fromSupply = 0;
