@@ -4,14 +4,15 @@
 // the hour or half hour, a share of untimed entries and of entries begun on
 // an earlier day, an entry's first line and its continuation lines (which
 // agree with other entries' continuation lines in all of their first 40
-// columns where their keys and line counts agree), added in no order. The
+// columns where their keys and line counts agree), the entries added in no
+// order, each entry's lines one after the other as the listing adds them. The
 // argument is the day's lines: about 1,000 a day in the scale benchmark's
 // office of 100,000 events, about 18,000 in an office of a million events
-// with many people. Counter: ns_per_line, the sort's time per line.
+// with many people. Counter: ns_per_line, the sort's processor time per
+// line.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -28,13 +29,13 @@ std::string Digits(long v, int n) {
   return buf;
 }
 
-// A day's lines (day number `day`), in the order the scan might add them.
+// A day's lines (day number `day`), in an order the scan might add them.
 std::vector<TListItem> DayLines(int32_t day, size_t n, std::mt19937& rng) {
   static const char* const kTimes[] = {"0900", "0930", "1000", "1200", "1230", "1300", "1500", "1600", "1630"};
-  std::vector<TListItem> lines;
-  lines.reserve(n);
+  std::vector<std::vector<TListItem>> entries;
+  size_t lines = 0;
   int32_t rec = 1;
-  while (lines.size() < n) {
+  while (lines < n) {
     const bool untimed = rng() % 5 < 2;
     const int32_t begin = rng() % 20 == 0 ? day - int32_t(rng() % 300) : day;
     const std::string beginTime = untimed ? "2900" : kTimes[rng() % 9];
@@ -43,23 +44,29 @@ std::vector<TListItem> DayLines(int32_t day, size_t n, std::mt19937& rng) {
     const std::string key = Digits(day, 6) + Digits(begin, 6) + beginTime + endTime + Digits(end, 6) +
                             (rng() % 8 == 0 ? "1z" : "2 ") + Digits(long(rng() % 250), 3);
     const size_t further = rng() % 3;
-    for (size_t k = 0; k <= further && lines.size() < n; ++k) {
+    entries.emplace_back();
+    for (size_t k = 0; k <= further && lines < n; ++k, ++lines) {
       TListItem item;
       item.Tail = TLineTail::kEntry;
       item.RecNum = rec;
-      item.Object = int32_t(lines.size());
+      item.Object = int32_t(lines);
       std::string text = key + (k == 0 ? "A1" : "B2");
       text += k == 0 ? "E*            " + Digits(day % 28 + 1, 2) + " Dec 25  9:00A-12:30P " : std::string(30, ' ');
       text += "Line " + std::to_string(rng() % 100000) + " of the entry";
       text.resize(170, ' ');
       item.TailAt = 170;
       item.Text = text;
-      lines.push_back(std::move(item));
+      entries.back().push_back(std::move(item));
     }
     ++rec;
   }
-  std::shuffle(lines.begin(), lines.end(), rng);
-  return lines;
+  // The entries in no order, each entry's lines one after the other.
+  std::shuffle(entries.begin(), entries.end(), rng);
+  std::vector<TListItem> out;
+  out.reserve(n);
+  for (std::vector<TListItem>& entry : entries)
+    for (TListItem& item : entry) out.push_back(std::move(item));
+  return out;
 }
 
 void BM_ListSortDay(benchmark::State& state) {
@@ -69,25 +76,23 @@ void BM_ListSortDay(benchmark::State& state) {
   std::vector<std::vector<TListItem>> days;
   for (int d = 0; d <= kDays; ++d) days.push_back(DayLines(15000 + d, n, rng));
   TReportList list;
-  double seconds = 0;
   int day = 0;
   for (auto _ : state) {
     // The day before in the list, sorted; the day's lines added after it.
+    state.PauseTiming();
     list.Clear();
     for (const TListItem& item : days[0]) list.Add(item);
     list.SortAdded();
     for (const TListItem& item : days[size_t(1 + day % kDays)]) list.Add(item);
-    const auto t0 = std::chrono::steady_clock::now();
+    state.ResumeTiming();
     list.SortAdded();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(s);
-    seconds += s;
-    benchmark::DoNotOptimize(list.At(0));
     ++day;
   }
-  state.counters["ns_per_line"] = seconds / double(state.iterations()) / double(n) * 1e9;
+  benchmark::DoNotOptimize(list.At(0));
+  state.counters["ns_per_line"] =
+      benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ListSortDay)->Arg(1000)->Arg(18000)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_ListSortDay)->Arg(1000)->Arg(18000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace calvenor
