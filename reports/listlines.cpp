@@ -387,12 +387,24 @@ struct TSortPrefix {
   uint32_t at;
   bool shortText;  // the text is shorter than the prefix: compared whole
 };
+// A stretch's keys packed (see PackKeys): the bits of the prefix in which
+// the stretch's keys do not all agree, as two numbers of at most 64 bits,
+// and where those bits lie in the prefix.
+struct TPackedKey {
+  uint64_t hi, lo;
+  uint32_t at;  // the key's place in the stretch
+};
+struct TPackedField {
+  uint8_t word, shift, width, mask;  // the byte at `shift` of part[word], its lowest `width` bits
+};
 // The sort's work space, kept from sort to sort (made afresh for a list of
 // 100,000 lines, its pages cost more than the sort itself).
 struct TSortSpace {
   std::vector<TSortPrefix, platform::LargePageAllocator<TSortPrefix>> keys;
   std::vector<TSortPrefix, platform::LargePageAllocator<TSortPrefix>> spare;  // the radix sort's buckets
   std::vector<uint32_t> bucketEnds;  // the radix sort's buckets' ends, each level of buckets' own
+  std::vector<TPackedKey> packed, packedSpare;  // a stretch's keys packed, and the radix sort's buckets of them
+  std::vector<TPackedField> fields;             // where the bits packed lie in the prefix
   std::vector<uint32_t> suffixMin;
   std::vector<uint32_t> order;  // a stretch's new order: the place (in the stretch) of the item each place takes
 };
@@ -403,6 +415,8 @@ TSortSpace SortSpace;
 void BoundSortSpace() {
   if (SortSpace.keys.capacity() > kKeptListLines) decltype(SortSpace.keys)().swap(SortSpace.keys);
   if (SortSpace.spare.capacity() > kKeptListLines) decltype(SortSpace.spare)().swap(SortSpace.spare);
+  if (SortSpace.packed.capacity() > kKeptListLines) std::vector<TPackedKey>().swap(SortSpace.packed);
+  if (SortSpace.packedSpare.capacity() > kKeptListLines) std::vector<TPackedKey>().swap(SortSpace.packedSpare);
   if (SortSpace.suffixMin.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.suffixMin);
   if (SortSpace.order.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.order);
 }
@@ -447,7 +461,9 @@ bool PrefixLess(const TListLines& items, const TSortPrefix& a, const TSortPrefix
 // finished by comparing them, as is one that holds a short text (its
 // hidden columns, not the zeros after its end, decide against the texts it
 // begins) or whose keys agree in all bits of the prefix (the whole texts
-// decide).
+// decide). A stretch is sorted so where its keys do not pack (PackKeys):
+// where they hold a short text or differ in more bits than the packed
+// numbers hold.
 constexpr size_t kRadixFewKeys = 16;
 constexpr unsigned kRadixDigitBits = 11;
 void SortFewKeys(const TListLines& items, TSortPrefix* keys, size_t n) {
@@ -516,6 +532,139 @@ struct TRadixSort {
     for (size_t b = 0; b < buckets && from < n; ++b) {
       const size_t end = bucketEnds[base + b];  // read afresh: a deeper level may have moved the places
       if (end - from > 1) Sort(keys + from, work + from, end - from, level + 1);
+      from = end;
+    }
+  }
+};
+
+// A stretch's keys packed: the bits of the prefix in which the stretch's
+// keys do not all agree, in their order, as two numbers of at most 64 bits
+// each (the first holding the bits before those of the second). The bits in
+// which all agree order nothing among them, so the packed numbers order
+// the keys as their prefixes do, and two keys agree in all of their prefix
+// where their numbers agree. A packed key is half the size of the key and
+// holds only the bits that decide: a day's keys of a large office, half a
+// megabyte of them, are put in order in a few passes over a space the
+// processor's cache holds, by digits of bits that differ. Of each byte in
+// which the keys differ, its bits from the highest that differs down are
+// taken (the bits above it are the same in all).
+//
+// Packs the n keys at `keys` into `packed`, each with its place; false
+// when the keys hold a short text (compared whole) or their bits that
+// differ do not fit.
+bool PackKeys(const TSortPrefix* keys, size_t n, std::vector<TPackedField>& fields, std::vector<TPackedKey>& packed) {
+  uint64_t differ[kPrefixWords] = {};
+  bool shortText = false;
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t w = 0; w < kPrefixWords; ++w) differ[w] |= keys[i].part[w] ^ keys[0].part[w];
+    shortText |= keys[i].shortText;
+  }
+  if (shortText) return false;
+  // The fields of the bits that differ, the first `split` of them packed
+  // into the first number.
+  fields.clear();
+  size_t split = 0;
+  unsigned bits[2] = {0, 0};
+  for (size_t w = 0; w < kPrefixWords; ++w)
+    for (unsigned shift = 64; shift > 0;) {
+      shift -= 8;
+      const unsigned width = unsigned(std::bit_width(unsigned(differ[w] >> shift) & 0xffu));
+      if (width == 0) continue;
+      const size_t into = bits[0] + width <= 64 && split == fields.size() ? 0 : 1;
+      if (bits[into] + width > 64) return false;
+      bits[into] += width;
+      fields.push_back({uint8_t(w), uint8_t(shift), uint8_t(width), uint8_t((1u << width) - 1)});
+      if (into == 0) split = fields.size();
+    }
+  packed.resize(n);
+  const TPackedField* const field = fields.data();
+  const size_t nFields = fields.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t* part = keys[i].part;
+    uint64_t hi = 0, lo = 0;
+    for (size_t f = 0; f < split; ++f)
+      hi = hi << field[f].width | ((part[field[f].word] >> field[f].shift) & field[f].mask);
+    for (size_t f = split; f < nFields; ++f)
+      lo = lo << field[f].width | ((part[field[f].word] >> field[f].shift) & field[f].mask);
+    packed[i] = {hi, lo, uint32_t(i)};
+  }
+  return true;
+}
+// Puts packed keys in order as TRadixSort puts keys, with the numbers in
+// place of the prefixes (two keys whose numbers agree are compared whole).
+struct TPackedSort {
+  const TListLines& items;
+  size_t base;                        // the place in the list of the stretch's first item
+  std::vector<uint32_t>& bucketEnds;  // 1 << kRadixDigitBits places for each level of buckets
+
+  bool Less(const TPackedKey& a, const TPackedKey& b) const {
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    return CompareListLines(items[base + a.at], items[base + b.at]) < 0;
+  }
+  // Puts the n keys at `data` in order, with as many at `work` to work in;
+  // the keys in order end at `work` when toWork, else at `data`.
+  void Sort(TPackedKey* data, TPackedKey* work, size_t n, size_t level, bool toWork) {
+    if (n <= kRadixFewKeys) {
+      // Insertion: stable, and for a few keys faster than a merge.
+      for (size_t i = 1; i < n; ++i) {
+        if (!Less(data[i], data[i - 1])) continue;
+        const TPackedKey held = data[i];
+        size_t j = i;
+        do {
+          data[j] = data[j - 1];
+          --j;
+        } while (j > 0 && Less(held, data[j - 1]));
+        data[j] = held;
+      }
+      if (toWork) std::copy_n(data, n, work);
+      return;
+    }
+    uint64_t differHi = 0, differLo = 0;
+    for (size_t i = 0; i < n; ++i) {
+      differHi |= data[i].hi ^ data[0].hi;
+      differLo |= data[i].lo ^ data[0].lo;
+    }
+    if ((differHi | differLo) == 0) {
+      // All agree in their prefixes: the whole texts decide.
+      std::stable_sort(data, data + n, [this](const TPackedKey& a, const TPackedKey& b) { return Less(a, b); });
+      if (toWork) std::copy_n(data, n, work);
+      return;
+    }
+    const unsigned lz = differHi != 0 ? unsigned(std::countl_zero(differHi)) : 64 + unsigned(std::countl_zero(differLo));
+    const unsigned bits = std::clamp(unsigned(std::bit_width(n)) - 3u, 6u, kRadixDigitBits);
+    // The digit: `bits` bits from the first one that differs, of the two
+    // numbers taken as one of 128 bits.
+    const bool inHi = differHi != 0;
+    const unsigned shift = inHi ? lz : lz - 64;
+    auto digit = [inHi, shift, bits](const TPackedKey& k) -> size_t {
+      uint64_t v = inHi ? k.hi << shift : k.lo << shift;
+      if (inHi && shift != 0) v |= k.lo >> (64 - shift);
+      return size_t(v >> (64 - bits));
+    };
+    const size_t buckets = size_t(1) << bits, first = level << kRadixDigitBits;
+    if (bucketEnds.size() < first + (size_t(1) << kRadixDigitBits))
+      bucketEnds.resize(first + (size_t(1) << kRadixDigitBits));
+    uint32_t* at = bucketEnds.data() + first;
+    std::fill_n(at, buckets, 0u);
+    for (size_t i = 0; i < n; ++i) ++at[digit(data[i])];
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      const uint32_t c = at[b];
+      at[b] = sum;
+      sum += c;
+    }
+    // at[b] ends as the end of bucket b.
+    for (size_t i = 0; i < n; ++i) work[at[digit(data[i])]++] = data[i];
+    // The buckets lie in `work` now: each is put in order from there into
+    // where the keys are to end.
+    size_t from = 0;
+    for (size_t b = 0; b < buckets && from < n; ++b) {
+      const size_t end = bucketEnds[first + b];  // read afresh: a deeper level may have moved the places
+      if (end - from > 1)
+        Sort(work + from, data + from, end - from, level + 1, !toWork);
+      else if (end - from == 1 && !toWork)
+        data[from] = work[from];
       from = end;
     }
   }
@@ -703,14 +852,30 @@ void TReportList::SortFrom(size_t from) {
     if (e - b < 2) return;
     const auto first = keys.begin() + std::ptrdiff_t(b);
     const size_t base = from + b, m = e - b;
-    if (SortSpace.spare.size() < m) SortSpace.spare.resize(m);
-    TRadixSort{items_, SortSpace.bucketEnds}.Sort(&*first, SortSpace.spare.data(), m, 0);
     order.resize(m);
-    for (size_t k = 0; k < m; ++k) order[k] = uint32_t(keys[b + k].at - base);
+    if (PackKeys(&*first, m, SortSpace.fields, SortSpace.packed)) {
+      std::vector<TPackedKey>& packed = SortSpace.packed;
+      SortSpace.packedSpare.resize(m);
+      TPackedSort{items_, base, SortSpace.bucketEnds}.Sort(packed.data(), SortSpace.packedSpare.data(), m, 0, false);
+      for (size_t k = 0; k < m; ++k) order[k] = packed[k].at;
+    } else {
+      if (SortSpace.spare.size() < m) SortSpace.spare.resize(m);
+      TRadixSort{items_, SortSpace.bucketEnds}.Sort(&*first, SortSpace.spare.data(), m, 0);
+      for (size_t k = 0; k < m; ++k) order[k] = uint32_t(keys[b + k].at - base);
+    }
+    // The items a few steps further round a cycle are asked of memory
+    // before their moves: each step takes an item from anywhere among the
+    // day's items, a megabyte of them in a large office, that the cache
+    // may no longer hold.
+    constexpr int kStepsAhead = 6;
     for (size_t k = 0; k < m; ++k) {
       if (order[k] == k) continue;
       TListItem held = std::move(items_[base + k]);
-      size_t to = k;
+      size_t to = k, ahead = order[k];
+      for (int step = 0; step < kStepsAhead && ahead != k; ++step) {
+        platform::PrefetchForRead(&items_[base + ahead]);
+        ahead = order[ahead];
+      }
       for (;;) {
         const size_t source = order[to];
         order[to] = uint32_t(to);  // done
@@ -720,6 +885,10 @@ void TReportList::SortFrom(size_t from) {
         }
         items_[base + to] = std::move(items_[base + source]);
         to = source;
+        if (ahead != k) {  // not round to the cycle's start (whose place is done)
+          platform::PrefetchForRead(&items_[base + ahead]);
+          ahead = order[ahead];
+        }
       }
     }
   };

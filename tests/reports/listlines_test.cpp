@@ -511,6 +511,17 @@ TEST(ReportList, ADaysLinesGoInTheOrderOfAStableSortOfTheirWholeLines) {
     std::shuffle(c.lines.begin(), c.lines.end(), rng);
     cases.push_back(std::move(c));
   }
+  // Lines differing in every bit of their first 40 columns, some of them
+  // agreeing in the first few.
+  {
+    Case c{"random bytes in all of the first 40 columns", {}};
+    for (int i = 0; i < 500; ++i) {
+      std::string text = i % 4 == 0 ? key.substr(0, 6) : "";
+      while (text.size() < 44) text += char(rng() % 256);
+      c.lines.push_back(line(text, int32_t(i + 1)));
+    }
+    cases.push_back(std::move(c));
+  }
   // A day of a large office: random keys and line counts.
   {
     Case c{"a day of random keys", {}};
@@ -540,9 +551,10 @@ TEST(ReportList, ADaysLinesGoInTheOrderOfAStableSortOfTheirWholeLines) {
     TReportList whole;
     for (const TListItem& item : c.lines) whole.Add(item);
     EXPECT_EQ(orderOf(whole.Items(), 0), wantOrder);
-    // After a day in order, as a listing adds its days.
+    // After a day in order (a line before all others), as a listing adds
+    // its days.
     TReportList days;
-    TListItem before = line("0", 0);
+    TListItem before = line("", 0);
     before.Object = -1;
     days.Add(before);
     days.SortAdded();
