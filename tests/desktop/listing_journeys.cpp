@@ -15,6 +15,7 @@
 #include "events/recur.h"
 #include "tests/desktop/desktop.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/fixtures/recurfixtures.h"
 
 namespace calvenor::test {
 namespace {
@@ -27,7 +28,9 @@ int32_t TodayNumber() {
 }
 
 // The office's schedule replaced by `count` generated events of the year
-// before today, and its table of recurring events made anew.
+// before today, one in ten of them recurring on a weekday every week for a
+// year (each lists about fifty times), and its table of recurring events
+// made anew.
 void WriteYearOfEvents(const std::filesystem::path& dataDir, int count) {
   const int32_t today = TodayNumber();
   const std::string dataDirBefore = Paths.DataDir.str();
@@ -35,7 +38,13 @@ void WriteYearOfEvents(const std::filesystem::path& dataDir, int count) {
   State.Today = today;
   Paths.DataDir = dataDir.string();
   ASSERT_TRUE(SetDataDirPaths());
-  ASSERT_TRUE(WriteLargeSchedule((dataDir / "SCHED.DAF").string(), count, today - 365, 365, 23, today));
+  const auto weekly = [](int32_t n, TEventRecord& rec) {
+    if (n % 10 != 0) return;
+    rec.Recurring = 1;
+    rec.EndDate = int16_t(rec.BeginDate + 365);
+    UseWeekday(rec, 1 + n / 10 % 5, 0);
+  };
+  ASSERT_TRUE(WriteLargeSchedule((dataDir / "SCHED.DAF").string(), count, today - 365, 365, 23, today, weekly));
   ASSERT_TRUE(BuildRecurTable().ok());
   Paths.DataDir = dataDirBefore;
   State.Today = todayBefore;
@@ -47,10 +56,12 @@ bool ListingBuilding(const TUiSnapshot& s) {
   return s.FindWindow(GetText(736)) != nullptr && s.FindWindow("ListScreen") == nullptr;
 }
 
-// A year's listing of 120,000 events takes seconds to build. Meanwhile the
-// program answers (the harness's snapshots, the paints) and takes no
-// command: the Esc pressed while it builds stops it, and the search dialog
-// stays open for the next run, its dates as they were typed.
+// A year's listing of 120,000 events, a tenth of them weekly, makes some
+// hundreds of thousands of lines, long enough for the Esc to land before
+// it ends on a fast machine too. Meanwhile the program answers (the
+// harness's snapshots, the paints) and takes no command: the Esc pressed
+// while it builds stops it, and the search dialog stays open for the next
+// run, its dates as they were typed.
 TEST(ListingJourneys, EscStopsAYearsListingWhileItBuilds) {
   ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
   TDesktop d;
