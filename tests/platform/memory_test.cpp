@@ -235,7 +235,9 @@ TEST(LargeBlockSupplyTest, ReadyBlocksAreZeroedAlignedAndOfTheSizeAsked) {
         std::memset(block, 0x6B, bytes);
         EXPECT_EQ(static_cast<unsigned char*>(block)[bytes - 1], 0x6B) << bytes;
         const std::string flags = MappingFlags(reinterpret_cast<uintptr_t>(block));
-        if (!flags.empty()) EXPECT_NE(flags.find(" hg"), std::string::npos) << bytes << ": " << flags;
+        if (!flags.empty()) {
+          EXPECT_NE(flags.find(" hg"), std::string::npos) << bytes << ": " << flags;
+        }
       }
       FreeBlocks(blocks, bytes);
     }
