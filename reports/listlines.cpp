@@ -479,6 +479,27 @@ void SortFewKeys(const TListLines& items, TSortPrefix* keys, size_t n) {
     keys[j] = held;
   }
 }
+// One pass of a radix sort: the n keys copied from `from` to `to` bucket
+// by bucket of their digit, in their order within each bucket, the end of
+// each bucket kept in bucketEnds from `base` on (room for the largest digit
+// is made there).
+template <class TKey, class TDigit>
+void DistributeByDigit(const TKey* from, TKey* to, size_t n, std::vector<uint32_t>& bucketEnds, size_t base,
+                       size_t buckets, const TDigit& digit) {
+  if (bucketEnds.size() < base + (size_t(1) << kRadixDigitBits)) bucketEnds.resize(base + (size_t(1) << kRadixDigitBits));
+  uint32_t* at = bucketEnds.data() + base;
+  std::fill_n(at, buckets, 0u);
+  for (size_t i = 0; i < n; ++i) ++at[digit(from[i])];
+  uint32_t sum = 0;
+  for (size_t b = 0; b < buckets; ++b) {
+    const uint32_t c = at[b];
+    at[b] = sum;
+    sum += c;
+  }
+  // at[b] ends as the end of bucket b.
+  for (size_t i = 0; i < n; ++i) to[at[digit(from[i])]++] = from[i];
+}
+
 struct TRadixSort {
   const TListLines& items;
   std::vector<uint32_t>& bucketEnds;  // 1 << kRadixDigitBits places for each level of buckets
@@ -515,18 +536,7 @@ struct TRadixSort {
       return size_t(v >> (64 - bits));
     };
     const size_t buckets = size_t(1) << bits, base = level << kRadixDigitBits;
-    if (bucketEnds.size() < base + (size_t(1) << kRadixDigitBits)) bucketEnds.resize(base + (size_t(1) << kRadixDigitBits));
-    uint32_t* at = bucketEnds.data() + base;
-    std::fill_n(at, buckets, 0u);
-    for (size_t i = 0; i < n; ++i) ++at[digit(keys[i])];
-    uint32_t sum = 0;
-    for (size_t b = 0; b < buckets; ++b) {
-      const uint32_t c = at[b];
-      at[b] = sum;
-      sum += c;
-    }
-    // at[b] ends as the end of bucket b.
-    for (size_t i = 0; i < n; ++i) work[at[digit(keys[i])]++] = keys[i];
+    DistributeByDigit(keys, work, n, bucketEnds, base, buckets, digit);
     std::memcpy(static_cast<void*>(keys), work, n * sizeof *keys);
     size_t from = 0;
     for (size_t b = 0; b < buckets && from < n; ++b) {
@@ -643,19 +653,7 @@ struct TPackedSort {
       return size_t(v >> (64 - bits));
     };
     const size_t buckets = size_t(1) << bits, first = level << kRadixDigitBits;
-    if (bucketEnds.size() < first + (size_t(1) << kRadixDigitBits))
-      bucketEnds.resize(first + (size_t(1) << kRadixDigitBits));
-    uint32_t* at = bucketEnds.data() + first;
-    std::fill_n(at, buckets, 0u);
-    for (size_t i = 0; i < n; ++i) ++at[digit(data[i])];
-    uint32_t sum = 0;
-    for (size_t b = 0; b < buckets; ++b) {
-      const uint32_t c = at[b];
-      at[b] = sum;
-      sum += c;
-    }
-    // at[b] ends as the end of bucket b.
-    for (size_t i = 0; i < n; ++i) work[at[digit(data[i])]++] = data[i];
+    DistributeByDigit(data, work, n, bucketEnds, first, buckets, digit);
     // The buckets lie in `work` now: each is put in order from there into
     // where the keys are to end.
     size_t from = 0;
