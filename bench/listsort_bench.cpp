@@ -13,21 +13,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/textutil.h"
 #include "reports/listlines.h"
 
 namespace calvenor {
 namespace {
 
-std::string Digits(long v, int n) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%0*ld", n, v);
-  return buf;
-}
+// v in n digits, zeros in front.
+std::string Digits(long v, int n) { return ZeroPad(std::to_string(v), int8_t(-n)); }
 
 // A day's lines (day number `day`), in an order the scan might add them.
 std::vector<TListItem> DayLines(int32_t day, size_t n, std::mt19937& rng) {
