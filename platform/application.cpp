@@ -159,12 +159,20 @@ class FirstPaintWatch : public QObject {
     QTimer::singleShot(0, this, [this] {
       std::function<void()> then = std::move(then_);
       deleteLater();
-      if (then) then();
+      if (then && FormAlive()) then();
     });
     return false;
   }
 
  private:
+  // Whether the window's form is still there: a form freed lets its window
+  // go only at a later turn of the event loop, and the work (a routine of
+  // the form) must not run for a form that is gone.
+  bool FormAlive() const {
+    const auto* hook = dynamic_cast<const internal::HookBase*>(window_);
+    return hook != nullptr && hook->control != nullptr;
+  }
+
   QWidget* window_;
   std::function<void()> then_;
   bool painted_ = false;

@@ -80,6 +80,23 @@ TEST_F(PaintedFixture, AfterFirstPaintRunsOnceAfterTheWindowsFirstPaintAndNotFor
   unpainted->Free();
   PumpEvents();
   EXPECT_FALSE(called);
+
+  // Nor one freed after its paint, before the event loop turned: the work
+  // belongs to the form, which is gone although its window is let go later.
+  TForm* freedAfterPaint = CreateForm<TForm>(nullptr);
+  freedAfterPaint->SetBounds(500, 20, 200, 100);
+  bool painted = false;
+  auto* itsBox = new TPaintBox(freedAfterPaint);
+  itsBox->SetBounds(0, 0, 50, 50);
+  itsBox->OnPaint = [&](TObject*) { painted = true; };
+  AfterFirstPaint(freedAfterPaint, [&] { called = true; });
+  freedAfterPaint->Show();
+  for (int turn = 0; turn < 50 && !painted; ++turn) PumpEvents();
+  ASSERT_TRUE(painted);
+  ASSERT_FALSE(called) << "the work waits for the turn of the event loop after the paint";
+  freedAfterPaint->Free();
+  PumpEvents();
+  EXPECT_FALSE(called);
 }
 
 // ---- paint box and OnResize
